@@ -26,7 +26,7 @@ survey_apt() {
 
 survey_install_deps() {
   local wanted=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-                libsdl2-dev xvfb xauth xdotool clang libclang-rt-14-dev "$@")
+                libsdl2-dev xvfb xauth xdotool clang libclang-rt-14-dev ccache "$@")
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

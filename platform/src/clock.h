@@ -2,6 +2,8 @@
 // virtual clock work on, and the clock controls behind plat::test.
 #pragma once
 
+#include <pthread.h>
+
 #include "core.h"
 
 namespace plat::detail {
@@ -20,6 +22,9 @@ struct ThreadCtx {
   bool ended = false;
   DWORD exitCode = STILL_ACTIVE;
   DWORD suspendCount = 0;
+  // CreateThread threads: the system thread, joined once it has ended (JoinEndedThreads).
+  pthread_t system{};
+  enum class Join : uint8_t { None, Pending, Claimed, Done } join = Join::None;
   const DisplayWaiter* display = nullptr;  // set while the thread waits through its display
   std::condition_variable wake;            // this thread's own wait, so a Kick wakes only waiters
 };

@@ -145,6 +145,11 @@ std::vector<ReleaseEntry> ReleaseLog();
 void ResetClock();
 void ResetThreads();  // fails (returns false) when a platform thread is still alive after the grace time
 bool WaitThreadsEnded(uint32_t realMs);
+// Joins the system threads of CreateThread threads that have ended, so that nothing of them (their
+// thread-local state) outlives the call; never called with KernelMutex held. JoinThread joins the one
+// thread of h (waiting for another caller that is joining it) and does nothing while it still runs.
+void JoinEndedThreads();
+void JoinThread(HANDLE h);
 void ResetFiles();
 void ResetComm();
 void ResetStandIns();

@@ -19,6 +19,10 @@ struct EventObject : Object {
 
 // CreateThread threads that have not ended yet; guarded by KernelMutex.
 int g_liveThreads = 0;
+// Ended CreateThread threads whose system thread nobody has joined yet, and the signal that a join
+// has finished; guarded by KernelMutex.
+std::vector<std::shared_ptr<ThreadCtx>> g_unjoined;
+std::condition_variable g_joined;
 
 struct StartArgs {
   std::shared_ptr<ThreadCtx> ctx;
@@ -26,22 +30,55 @@ struct StartArgs {
   LPVOID arg;
 };
 
-void EndThread(ThreadCtx* ctx, DWORD code) {
+void EndThread(const std::shared_ptr<ThreadCtx>& ctx, DWORD code, bool started) {
   std::lock_guard<std::mutex> lock(KernelMutex());
   ctx->ended = true;
   ctx->exitCode = code;
   --g_liveThreads;
+  if (started) {
+    ctx->join = ThreadCtx::Join::Pending;
+    g_unjoined.push_back(ctx);
+  }
   Kick();
-  UnregisterLocked(ctx);
+  UnregisterLocked(ctx.get());
 }
 
 void* ThreadMain(void* p) {
   std::unique_ptr<StartArgs> args(static_cast<StartArgs*>(p));
   AdoptThreadCtx(args->ctx.get());
   const DWORD code = args->proc(args->arg);
-  EndThread(args->ctx.get(), code);
+  EndThread(args->ctx, code, true);
   AdoptThreadCtx(nullptr);
   return nullptr;
+}
+
+// Joins the ended threads that match (all when only is null). A thread that another caller is
+// joining is waited for when it is the one asked for.
+void JoinMatching(const ThreadCtx* only) {
+  std::vector<std::shared_ptr<ThreadCtx>> mine;
+  {
+    std::unique_lock<std::mutex> lk(KernelMutex());
+    for (auto it = g_unjoined.begin(); it != g_unjoined.end();) {
+      if (!only || it->get() == only) {
+        (*it)->join = ThreadCtx::Join::Claimed;
+        mine.push_back(std::move(*it));
+        it = g_unjoined.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (only && mine.empty()) {
+      g_joined.wait(lk, [only] { return only->join != ThreadCtx::Join::Claimed; });
+      return;
+    }
+  }
+  // The system thread has left the program's code; what remains is its thread-local clean-up.
+  for (const auto& ctx : mine) pthread_join(ctx->system, nullptr);
+  {
+    std::lock_guard<std::mutex> lock(KernelMutex());
+    for (const auto& ctx : mine) ctx->join = ThreadCtx::Join::Done;
+  }
+  g_joined.notify_all();
 }
 
 }  // namespace
@@ -70,8 +107,19 @@ bool TakeSignalLocked(Object* obj) {
 }
 
 bool WaitThreadsEnded(uint32_t realMs) {
-  std::unique_lock<std::mutex> lk(KernelMutex());
-  return HarnessWaitLocked(lk, realMs, [] { return g_liveThreads == 0; });
+  bool ended;
+  {
+    std::unique_lock<std::mutex> lk(KernelMutex());
+    ended = HarnessWaitLocked(lk, realMs, [] { return g_liveThreads == 0; });
+  }
+  JoinEndedThreads();
+  return ended;
+}
+
+void JoinEndedThreads() { JoinMatching(nullptr); }
+
+void JoinThread(HANDLE h) {
+  if (auto t = Lookup<ThreadObject>(h, Kind::Thread)) JoinMatching(t->ctx.get());
 }
 
 void ResetThreads() {
@@ -91,6 +139,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*sec*/, size_t /*stack*/, LPTHREAD_ST
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // Threads that ended since the last start are joined here, so a long run keeps none of them.
+  JoinEndedThreads();
   auto ctx = std::make_shared<ThreadCtx>();
   ctx->id = NewThreadId();
   ctx->created = true;
@@ -102,15 +152,15 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*sec*/, size_t /*stack*/, LPTHREAD_ST
   }
   HANDLE h = InsertHandle(std::make_shared<ThreadObject>(ctx));
   auto* args = new StartArgs{ctx, proc, arg};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  pthread_t thread;
-  const int rc = pthread_create(&thread, &attr, ThreadMain, args);
-  pthread_attr_destroy(&attr);
+  int rc;
+  {
+    // The new thread can end and be joined only once its system id is stored.
+    std::lock_guard<std::mutex> lock(KernelMutex());
+    rc = pthread_create(&ctx->system, nullptr, ThreadMain, args);
+  }
   if (rc != 0) {
     delete args;
-    EndThread(ctx.get(), 0);
+    EndThread(ctx, 0, false);
     RetireHandle(h);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -167,6 +167,8 @@ int Wait(HANDLE program, DWORD realMs) {
     ADD_FAILURE() << "Wait: the program did not end within " << realMs << " ms";
     return -1;
   }
+  // Its thread-local clean-up (the queue's end, GoogleTest's per-thread state) is over too.
+  detail::JoinThread(program);
   g_uiThread.store(0);
   DWORD code = 0;
   GetExitCodeThread(program, &code);

@@ -166,6 +166,38 @@ TEST_F(ThreadsTest, ClosingAThreadHandleNeitherStopsNorJoinsIt) {
   EXPECT_TRUE(finished.load());
 }
 
+// Thread-local state whose clean-up runs after the thread's routine has returned.
+std::atomic<int> g_cleanUps{0};
+struct CountedCleanUp {
+  bool used = false;
+  ~CountedCleanUp() {
+    if (!used) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ++g_cleanUps;
+  }
+};
+thread_local CountedCleanUp t_countedCleanUp;
+
+TEST_F(ThreadsTest, EndedThreadsAreJoinedByTheHarnessAndByTheNextStart) {
+  g_cleanUps = 0;
+  auto body = [] {
+    t_countedCleanUp.used = true;
+    return DWORD{0};
+  };
+  // The harness's wait for the end of every thread returns after their clean-up.
+  HANDLE a = Start(body);
+  HANDLE b = Start(body);
+  EXPECT_TRUE(plat::detail::WaitThreadsEnded(2000));
+  EXPECT_EQ(g_cleanUps.load(), 2);
+  // A program that never joins: the next CreateThread joins what has ended since.
+  HANDLE c = Start(body);
+  EXPECT_EQ(WaitForSingleObject(c, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  HANDLE d = Start([] { return DWORD{0}; });
+  EXPECT_EQ(g_cleanUps.load(), 3);
+  EXPECT_TRUE(plat::detail::WaitThreadsEnded(2000));
+  for (HANDLE h : {a, b, c, d}) CloseHandle(h);
+}
+
 TEST_F(ThreadsTest, ThreadIdsAreUniqueAndNeverReused) {
   std::set<DWORD> ids{GetCurrentThreadId()};
   for (int i = 0; i < 50; ++i) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "window_test_util.h"
 
@@ -128,6 +130,31 @@ TEST_F(ProgramTest, FoundReadClickedTypedIntoCapturedAndEnded) {
   PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(plat::test::Wait(program), 7);
   EXPECT_FALSE(IsWindow(main));
+  CloseHandle(program);
+}
+
+// Thread-local state whose clean-up takes a while after the program's code has returned.
+std::atomic<bool> g_slowCleanUpDone{false};
+struct SlowCleanUp {
+  bool used = false;
+  ~SlowCleanUp() {
+    if (!used) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    g_slowCleanUpDone = true;
+  }
+};
+thread_local SlowCleanUp t_slowCleanUp;
+
+TEST_F(ProgramTest, WaitReturnsOnlyOnceTheProgramThreadHasEndedWhole) {
+  g_slowCleanUpDone = false;
+  HANDLE program = plat::test::RunProgram(
+      +[](HINSTANCE, HINSTANCE, LPWSTR, int) -> int {
+        t_slowCleanUp.used = true;
+        return 5;
+      },
+      plat::Profile::Handheld);
+  EXPECT_EQ(plat::test::Wait(program), 5);
+  EXPECT_TRUE(g_slowCleanUpDone.load());
   CloseHandle(program);
 }
 
