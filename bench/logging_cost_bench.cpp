@@ -348,7 +348,11 @@ int main(int argc, char** argv) {
   g_dataFile = survey::HostPath(path);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const bool ended = g_started && survey::ExitRun(true, kStepLimitMs) && survey::ExitProgram(g_program, kStepLimitMs) == 0;
+  // Exit from Logging would only pause (the pause key may be X): pause first, then leave the run
+  // and the program.
+  const bool ended = g_started && survey::Pause(kStepLimitMs) && survey::ExitRun(true, kStepLimitMs) &&
+                     survey::ExitProgram(g_program, kStepLimitMs) == 0;
+  if (g_started && !ended) std::fprintf(stderr, "logging_cost_bench: the program did not end by its Exit\n");
   std::fflush(stdout);
   StopSimulators();
   // The program's threads (the keep-alive thread sleeps for a minute) are left to the exit.

@@ -156,6 +156,14 @@ int LoggingStretch(int readings, DWORD limitMs, std::string* failure) {
   return WatchStretch(hooks, readings, limitMs, failure);
 }
 
+bool Pause(DWORD limitMs) {
+  plat::test::OnUiThread([] {
+    PressButton(PauseButton());
+    return LRESULT{0};
+  });
+  return WaitFor([] { return SurveyRun.state == handheld::kRunStandBy; }, limitMs);
+}
+
 bool NewStation(const std::wstring& station, DWORD limitMs) {
   plat::test::ExpectDialog(L"New Station", [station](plat::test::ModalContext& ctx) {
     ctx.SetText(865, station);

@@ -49,6 +49,8 @@ bool Go(int* recordedAtGo, DWORD limitMs);
 // given): the run left Logging, or no reading came for kReadingProgressLimitMs. limitMs bounds
 // Go and the pause.
 int LoggingStretch(int readings, DWORD limitMs, std::string* failure = nullptr);
+// The pause button while Logging: Stand By.
+bool Pause(DWORD limitMs);
 // New Station with `station` typed and the caption's OK; true once the dialog has ended.
 bool NewStation(const std::wstring& station, DWORD limitMs);
 // Exit on the logging window, answered Yes from Stand By or Logging: true once the run has ended.
