@@ -80,6 +80,12 @@ class ReadingDcs {
 // recorded, averages Manual-mode samples, records it and counts the station and the times while
 // Logging, and shows the values, the counters and the marker.
 LRESULT OnReading(HWND, UINT, WPARAM, LPARAM);
+// A recorded reading, counted in SurveyRun.readingsAtStation already, as the meter and RZ27-MK2
+// handlers count it on the logging window's DC (in its font): a station complete with its
+// PlotState.groupsPerStation readings raises the line's and the run's station counts, shown, and
+// moves the station on (not the first of a line or after a new station); the line and total
+// logging times are brought up to now and shown. The station value is the caller's to show.
+void CountRecordedStation(HDC loggingDc);
 // The reading handlers of later work; each stands in as its comment says.
 LRESULT OnRz27Mk2Reading(HWND, UINT, WPARAM, LPARAM);
 LRESULT OnGpsSentence(HWND, UINT, WPARAM, LPARAM);

@@ -39,29 +39,11 @@ bool TakeManualSample(HDC numbers, const unsigned char padded[kRecordFrameBytes]
   return true;
 }
 
-// After the record (4): the station, the counts of stations and the logging times, as they
-// stand after a recorded reading.
+// After the record (4): the station and its counts and times, the station value and, with
+// several readings per station, how many it has.
 void CountAndShowStation(HDC dc) {
-  StationCount s{SurveyRun.station, SurveyRun.readingsAtStation, SurveyRun.stationHasReading, SurveyRun.stationsInLine,
-                 SurveyRun.stationsTotal};
-  const bool completed = CountRecordedReading(s, PlotState.groupsPerStation, SurveySettings.stationIncrement);
-  SurveyRun.station = s.station;
-  SurveyRun.readingsAtStation = s.readingsAtStation;
-  SurveyRun.stationHasReading = s.stationHasReading;
-  SurveyRun.stationsInLine = s.stationsInLine;
-  SurveyRun.stationsTotal = s.stationsTotal;
+  CountRecordedStation(dc);
   const HBRUSH face = AppWindows.brushValue;
-  if (completed) {
-    DrawClippedField(dc, LoggingLayout.lineStationsRect, face, LineStationsText(s.stationsInLine).c_str());
-    DrawClippedField(dc, LoggingLayout.totalStationsRect, face, TotalStationsText(s.stationsTotal).c_str());
-  }
-  // Only the time spent logging counts: PAUSE keeps the times, GO restarts the clock.
-  const uint32_t now = GetTickCount();
-  SurveyRun.lineTimeNowMs = LoggedMs(SurveyRun.lineTimeMs, SurveyRun.goTick, now);
-  SurveyRun.totalTimeNowMs = LoggedMs(SurveyRun.totalTimeMs, SurveyRun.goTick, now);
-  DrawClippedField(dc, LoggingLayout.lineTimeRect, face, HmsText(SurveyRun.lineTimeNowMs, SurveyRun.lineTimeHms).c_str());
-  DrawClippedField(dc, LoggingLayout.totalTimeRect, face,
-                   HmsText(SurveyRun.totalTimeNowMs, SurveyRun.totalTimeHms).c_str());
   const RECT& station = LoggingLayout.stationRect;
   FillRect(dc, &station, face);
   SelectObject(dc, AppWindows.fontBold);
@@ -118,6 +100,29 @@ void ShowMarker(HDC dc, bool logging, unsigned char status) {
 }
 
 }  // namespace
+
+void CountRecordedStation(HDC dc) {
+  StationCount s{SurveyRun.station, SurveyRun.readingsAtStation, SurveyRun.stationHasReading, SurveyRun.stationsInLine,
+                 SurveyRun.stationsTotal};
+  const bool completed = CountRecordedReading(s, PlotState.groupsPerStation, SurveySettings.stationIncrement);
+  SurveyRun.station = s.station;
+  SurveyRun.readingsAtStation = s.readingsAtStation;
+  SurveyRun.stationHasReading = s.stationHasReading;
+  SurveyRun.stationsInLine = s.stationsInLine;
+  SurveyRun.stationsTotal = s.stationsTotal;
+  const HBRUSH face = AppWindows.brushValue;
+  if (completed) {
+    DrawClippedField(dc, LoggingLayout.lineStationsRect, face, LineStationsText(s.stationsInLine).c_str());
+    DrawClippedField(dc, LoggingLayout.totalStationsRect, face, TotalStationsText(s.stationsTotal).c_str());
+  }
+  // Only the time spent logging counts: PAUSE keeps the times, GO restarts the clock.
+  const uint32_t now = GetTickCount();
+  SurveyRun.lineTimeNowMs = LoggedMs(SurveyRun.lineTimeMs, SurveyRun.goTick, now);
+  SurveyRun.totalTimeNowMs = LoggedMs(SurveyRun.totalTimeMs, SurveyRun.goTick, now);
+  DrawClippedField(dc, LoggingLayout.lineTimeRect, face, HmsText(SurveyRun.lineTimeNowMs, SurveyRun.lineTimeHms).c_str());
+  DrawClippedField(dc, LoggingLayout.totalTimeRect, face,
+                   HmsText(SurveyRun.totalTimeNowMs, SurveyRun.totalTimeHms).c_str());
+}
 
 LRESULT OnReading(HWND hwnd, UINT, WPARAM, LPARAM) {
   const int32_t model = BuildConfig.modelIndex;

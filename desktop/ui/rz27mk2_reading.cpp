@@ -1,8 +1,9 @@
 // The RZ27-MK2 reading handler of the logging window: decodes the frame, decides from the marker
-// whether the reading is recorded, averages Manual-mode samples, writes the reading record, moves
-// the station on, plots the reading and shows its values in the numbers panel. While the field
-// calibration runs, every reading drives the calibration instead, its prompts in the caption row
-// of the numbers panel. The monitoring build only shows the values.
+// whether the reading is recorded, averages Manual-mode samples, writes the reading record, counts
+// the station and the logging times as the meter handler does, plots the reading and shows its
+// values in the numbers panel. While the field calibration runs, every reading drives the
+// calibration instead, its prompts in the caption row of the numbers panel. The monitoring build
+// only shows the values.
 #include <windows.h>
 
 #include <cstdio>
@@ -129,18 +130,15 @@ void ShowSampleCounter(HDC numbers, int32_t count, int32_t samples) {
   ExtTextOutA(numbers, cell.left, cell.top, 0, nullptr, text, static_cast<UINT>(std::strlen(text)), nullptr);
 }
 
-// The record, the station and the plot of a recorded reading.
+// The record, the station with its counts and the logging times, and the plot of a recorded
+// reading.
 void RecordReading(HDC dc, const Mk2Reading& r, bool averaged) {
   unsigned char record[survey::kMk2RecordBytes];
   survey::BuildMk2Record(LinkState.frame, averaged ? SurveyRun.mk2FirstBytes : nullptr, r,
                          SurveyRun.readingsAtStation + 1, record);
   ++SurveyRun.readingsAtStation;
   WriteRz27Mk2Reading(record);
-  if (SurveyRun.readingsAtStation >= PlotState.groupsPerStation) {
-    if (SurveyRun.stationHasReading == 1) SurveyRun.station += SurveySettings.stationIncrement;
-    SurveyRun.readingsAtStation = 0;
-  }
-  SurveyRun.stationHasReading = 1;
+  CountRecordedStation(dc);
   DrawClippedField(dc, LoggingLayout.stationRect, AppWindows.brushValue, StationText(SurveyRun.station).c_str(),
                    AppWindows.fontBold);
   PlotTraces();
