@@ -91,7 +91,8 @@ void Send(HWND window) {
 }
 
 // Back to the start screen: the port closed (so the reader ends), the reader waited for and its
-// handle closed, the buttons in the running state, the window hidden.
+// handle closed, the buttons in the running state, the window hidden and the start screen's
+// buttons shown again.
 void Exit(HWND window) {
   MainMenu.mode = 0;
   GpsMonitor.paused = 0;
@@ -106,6 +107,7 @@ void Exit(HWND window) {
   }
   ShowRunning();
   ShowWindow(window, SW_HIDE);
+  for (HWND button : AppWindows.menuButtons) ShowWindow(button, SW_SHOW);
 }
 
 HWND MakeControl(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {

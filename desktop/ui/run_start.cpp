@@ -74,6 +74,8 @@ void StartGpsMonitoring(HWND main) {
   // A line left from the last run is no line of the monitor's.
   GpsState.sentenceValid = 0;
   StartGpsMonitorLink();
+  // The monitor covers the start screen, whose buttons would stay on top of its list.
+  for (HWND button : AppWindows.menuButtons) ShowWindow(button, SW_HIDE);
   MainMenu.mode = 2;
   SetFocus(AppWindows.monitorGpsWnd);
   ShowWindow(AppWindows.monitorGpsWnd, SW_SHOW);

@@ -2,7 +2,8 @@
 // The GPS monitor window in the whole program, on the virtual COM4: its layout and start state,
 // lines in order with the newest at the top, Pause and Go, Tab and the letters, Send through the
 // message dialog (whole commands with CR LF, after the purges), Exit and a second showing, GPS
-// input disabled, the capped list and no stale line at the first paint.
+// input disabled, the capped list and no stale line at the first paint, and the start screen
+// covered while the monitor is up.
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
@@ -12,6 +13,7 @@
 
 #include "app_fixture.h"
 #include "ui/gps_monitor.h"
+#include "ui/start_screen.h"
 
 namespace desktop {
 namespace {
@@ -201,6 +203,69 @@ TEST_F(GpsMonitorWindow, GpsInputDisabledShowsNothingAndExitClosesNothing) {
   EXPECT_EQ(MainMenu.mode, 0);
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(com4_->Closes(), 0);
+}
+
+// The monitor covers the start screen: while it is up none of the seven start-screen buttons is
+// shown, the list is the topmost window where they stood and a click there reaches the list; Exit
+// shows them again on top. The screenshot shows every line whole.
+TEST_F(GpsMonitorWindow, TheMonitorCoversTheStartScreenUntilExit) {
+  Start(Switches(kModelRz12));
+  const auto inside = [](const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
+  // The topmost visible window at a screen point, children before their parent.
+  const auto topmostAt = [&inside](POINT p) {
+    HWND at = AppWindows.mainWnd;
+    for (bool deeper = true; deeper;) {
+      deeper = false;
+      for (HWND child : pt::Children(at)) {
+        const RECT r = pt::WindowRect(child);
+        if (pt::IsVisible(child) && inside(r, p)) {
+          at = child;
+          deeper = true;
+          break;
+        }
+      }
+    }
+    return at;
+  };
+  std::vector<POINT> centres;
+  for (HWND button : AppWindows.menuButtons) {
+    const RECT r = pt::WindowRect(button);
+    centres.push_back({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  Key('O');
+  ASSERT_EQ(MainMenu.mode, 2);
+  Feed("$GPGGA,123519.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+       "$GPRMC,123519.00,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+       "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74\r\n");
+  OnUi([] {
+    for (int i = 0; i < 40; ++i) {
+      SendMessageA(GpsMonitor.list, LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>("$GPGLL,4916.4500,N,12311.1200,W,225444.00,A,A*6A"));
+    }
+    SendMessageA(GpsMonitor.list, LB_SETTOPINDEX, 0, 0);
+  });
+  const RECT list = pt::WindowRect(GpsMonitor.list);
+  for (int i = 0; i < kMenuButtons; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(pt::IsVisible(AppWindows.menuButtons[i]));
+    if (inside(list, centres[i])) {
+      EXPECT_EQ(topmostAt(centres[i]), GpsMonitor.list);
+    }
+  }
+  ASSERT_TRUE(inside(list, centres[0]));
+  EXPECT_EQ(pt::Selection(GpsMonitor.list), -1);
+  pt::ClickScreen(centres[0].x, centres[0].y);
+  ASSERT_TRUE(Settle());
+  EXPECT_GE(pt::Selection(GpsMonitor.list), 0) << "the click reached the list";
+  EXPECT_TRUE(plat::SaveScreenPng(pt::OutputPath("desktop_gps_monitor_lines.png").c_str()));
+
+  Click(Button(3));  // the list has the keys now
+  ASSERT_EQ(MainMenu.mode, 0);
+  for (int i = 0; i < kMenuButtons; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(pt::IsVisible(AppWindows.menuButtons[i]));
+    EXPECT_EQ(topmostAt(centres[i]), AppWindows.menuButtons[i]);
+  }
 }
 
 // After a run the flag can still be up: the first paint of the monitor adds no line that never
