@@ -135,6 +135,24 @@ void LayOutBoxes(const LayoutInputs& in, const LoggingGeometry& g, const LayoutW
   l->gpsSatRect = field(2, s + w[T::kSatLabel] + 4, b - 20);
   l->gpsLatRect = field(3, l->gpsValueX, b - 10);
   l->gpsLonRect = field(4, l->gpsValueX, b - 10);
+
+  const int32_t top = l->rowY[0] - 4;
+  const int32_t bottom = in.windowHeight - 42;
+  l->boxRect[0] = Span(g.plotLeft, top, e0 - 5, bottom);
+  l->boxRect[1] = Span(e0 + 5, top, e1 - 5, bottom);
+  l->boxRect[2] = Span(e1 + 5, top, b, bottom);
+  if (!HasRoom(l->boxRect[0])) {
+    for (RECT* r : {&l->fileRect, &l->totalStationsRect, &l->totalTimeRect}) *r = RECT{};
+  }
+  if (!HasRoom(l->boxRect[1])) {
+    for (RECT* r : {&l->lineNameRect, &l->stationRect, &l->lineStationsRect, &l->lineTimeRect}) *r = RECT{};
+  }
+  if (!HasRoom(l->boxRect[2])) {
+    for (RECT* r : {&l->gpsCountRect, &l->gpsFixRect, &l->gpsMarkRect[0], &l->gpsMarkRect[1], &l->gpsPdopRect,
+                    &l->gpsSatRect, &l->gpsLatRect, &l->gpsLonRect}) {
+      *r = RECT{};
+    }
+  }
 }
 
 // The numbers panel's caption and value rows and their cells.

@@ -19,6 +19,9 @@ struct LoggingLayoutData {
   int32_t boxEdge[2] = {};
   int32_t fileBoxX = 0, fileValueX = 0, lineBoxX = 0, lineValueX = 0, gpsBoxX = 0, gpsValueX = 0;
   int32_t satLabelX = 0;  // x of the GPS box's "Sat:" label
+  // The rounded File, Line and GPS boxes. A box with no room (the small layout) is not drawn, and
+  // its fields are left empty, so nothing is drawn into them either.
+  RECT boxRect[3]{};
   RECT fileRect{}, totalStationsRect{}, totalTimeRect{};
   RECT lineNameRect{}, stationRect{}, lineStationsRect{}, lineTimeRect{};
   RECT gpsCountRect{}, gpsFixRect{}, gpsMarkRect[2]{}, gpsPdopRect{}, gpsSatRect{}, gpsLatRect{}, gpsLonRect{};
@@ -28,6 +31,9 @@ struct LoggingLayoutData {
   int32_t numberCells = 4;
 };
 
+// Whether a box or field has a width and a height; where it has none, nothing is drawn.
+inline bool HasRoom(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+
 // Where the logging window's children stand, from W x H and the line height.
 struct LoggingGeometry {
   int32_t plotLeft = 20, plotTop = 20, plotWidth = 0, plotHeight = 0;
@@ -35,6 +41,9 @@ struct LoggingGeometry {
   int32_t numbersTop = 0;
   int32_t numbersHeight = 0;
 };
+
+// The numbers panel is shown only when the window leaves it a width (not in the small layout).
+inline bool HasNumbersPanel(int32_t boxesWidth) { return boxesWidth > 0; }
 LoggingGeometry ComputeLoggingGeometry(int32_t windowWidth, int32_t windowHeight, int32_t lineHeight);
 
 // The texts whose widths place the fields, each measured in its own font.

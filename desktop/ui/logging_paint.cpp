@@ -129,15 +129,14 @@ void DrawScaleLabels(HDC dc) {
   SelectObject(dc, normal);
 }
 
-void DrawBoxes(HDC dc, int h) {
+void DrawBoxes(HDC dc) {
   const LoggingLayoutData& l = LoggingLayout;
   const HPEN pen = CreatePen(PS_SOLID, 1, kFrameColour);
   const HGDIOBJ previousPen = SelectObject(dc, pen);
   const HGDIOBJ previousBrush = SelectObject(dc, AppWindows.brushValue);
-  const int top = l.rowY[0] - 4;
-  RoundRect(dc, ScreenLayout.plotLeft, top, l.boxEdge[0] - 5, h - 42, 10, 10);
-  RoundRect(dc, l.boxEdge[0] + 5, top, l.boxEdge[1] - 5, h - 42, 10, 10);
-  RoundRect(dc, l.boxEdge[1] + 5, top, ScreenLayout.plotLeft + ScreenLayout.boxesWidth, h - 42, 10, 10);
+  for (const RECT& box : l.boxRect) {
+    if (HasRoom(box)) RoundRect(dc, box.left, box.top, box.right, box.bottom, 10, 10);
+  }
   SelectObject(dc, previousBrush);
   SelectObject(dc, previousPen);
   DeleteObject(pen);
@@ -145,6 +144,7 @@ void DrawBoxes(HDC dc, int h) {
 
 void DrawLineBox(HDC dc) {
   const LoggingLayoutData& l = LoggingLayout;
+  if (!HasRoom(l.boxRect[1])) return;
   const HFONT normal = AppWindows.fontNormal;
   const HBRUSH face = AppWindows.brushValue;
   Label(dc, l.lineBoxX, l.rowY[0], "Line Parameters", AppWindows.fontBold);
@@ -161,6 +161,7 @@ void DrawLineBox(HDC dc) {
 
 void DrawGpsBox(HDC dc) {
   const LoggingLayoutData& l = LoggingLayout;
+  if (!HasRoom(l.boxRect[2])) return;
   const HFONT normal = AppWindows.fontNormal;
   const HFONT bold = AppWindows.fontBold;
   if (SurveySettings.gpsEnabled < 1) {
@@ -185,6 +186,7 @@ void DrawGpsBox(HDC dc) {
 
 void DrawFileBox(HDC dc) {
   const LoggingLayoutData& l = LoggingLayout;
+  if (!HasRoom(l.boxRect[0])) return;
   const HFONT normal = AppWindows.fontNormal;
   const HBRUSH face = AppWindows.brushValue;
   char text[MAX_PATH + 16];
@@ -262,7 +264,7 @@ LRESULT LoggingOnPaint(HWND logging, UINT, WPARAM, LPARAM) {
           AppWindows.fontLarge);
   }
   DrawScaleLabels(dc);
-  DrawBoxes(dc, h);
+  DrawBoxes(dc);
   DrawLineBox(dc);
   DrawGpsBox(dc);
   DrawFileBox(dc);

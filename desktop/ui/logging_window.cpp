@@ -134,7 +134,8 @@ LRESULT LoggingOnCreate(HWND logging, UINT, WPARAM, LPARAM) {
                                   g.plotHeight, kCurveWndId);
   AppWindows.calibrateWnd = MakeChild(logging, "CalibrateWnd", "Calibration", WS_CHILD | WS_BORDER, g.plotLeft + 230,
                                       g.plotTop + 75, 260, 178, kCalibrateWndId);
-  AppWindows.numbersWnd = MakeChild(logging, "NumbersWnd", "", WS_CHILD | WS_VISIBLE | WS_BORDER, g.plotLeft,
+  const DWORD numbersShown = HasNumbersPanel(g.boxesWidth) ? WS_VISIBLE : 0;
+  AppWindows.numbersWnd = MakeChild(logging, "NumbersWnd", "", WS_CHILD | numbersShown | WS_BORDER, g.plotLeft,
                                     g.numbersTop, g.boxesWidth, g.numbersHeight, kNumbersWndId);
   MakeButtons(logging);
   return 0;
@@ -174,7 +175,7 @@ void ShowPlotWindows() {
   ScreenLayout.drawLeft = ScreenLayout.plotLeft;
   ScreenLayout.drawWidth = ScreenLayout.plotWidth;
   ShowWindow(AppWindows.curveWnd, SW_SHOW);
-  ShowWindow(AppWindows.numbersWnd, SW_SHOW);
+  if (HasNumbersPanel(ScreenLayout.boxesWidth)) ShowWindow(AppWindows.numbersWnd, SW_SHOW);
 }
 
 }  // namespace desktop

@@ -45,9 +45,11 @@ void CountAndShowStation(HDC dc) {
   CountRecordedStation(dc);
   const HBRUSH face = AppWindows.brushValue;
   const RECT& station = LoggingLayout.stationRect;
-  FillRect(dc, &station, face);
   SelectObject(dc, AppWindows.fontBold);
-  TextAt(dc, station.left, station.top, StationText(SurveyRun.station));
+  if (HasRoom(station)) {
+    FillRect(dc, &station, face);
+    TextAt(dc, station.left, station.top, StationText(SurveyRun.station));
+  }
   if (PlotState.groupsPerStation > 1) {
     const std::string count = ReadingsAtStationText(SurveyRun.readingsAtStation, PlotState.groupsPerStation);
     DrawClippedField(dc, LoggingLayout.markerRect, face, count.c_str());

@@ -39,8 +39,30 @@ TEST(LoggingGeometry, StandardWindowPlacesPlotAndNumbersPanel) {
   EXPECT_EQ(g.numbersTop, 410);
   EXPECT_EQ(g.boxesWidth, 520);
   EXPECT_EQ(g.numbersHeight, 40);
-  // The small layout's panel width goes negative; the platform clamps the size when it is created.
+  EXPECT_TRUE(HasNumbersPanel(g.boxesWidth));
+  // The small layout's panel width goes negative: the panel is not shown.
   EXPECT_LT(ComputeLoggingGeometry(240, 320, 18).boxesWidth, 0);
+  EXPECT_FALSE(HasNumbersPanel(ComputeLoggingGeometry(240, 320, 18).boxesWidth));
+}
+
+// The three boxes stand between the rows and the frame's foot; where the window leaves a box no
+// width (the small layout leaves all three none), the box and every field in it are empty.
+TEST(LoggingLayout, ABoxWithNoRoomHasNoFields) {
+  const LoggingLayoutData standard = Standard(LoggingKind::kMeter);
+  ExpectRect(standard.boxRect[0], 20, 456, 188, 532);
+  ExpectRect(standard.boxRect[1], 198, 456, 362, 532);
+  ExpectRect(standard.boxRect[2], 372, 456, 540, 532);
+
+  const LoggingLayoutData small = ComputeLoggingLayout({240, 320, 18, LoggingKind::kMeter}, FixedWidths());
+  const RECT fields[] = {small.fileRect,       small.totalStationsRect, small.totalTimeRect, small.lineNameRect,
+                         small.stationRect,    small.lineStationsRect,  small.lineTimeRect,  small.gpsCountRect,
+                         small.gpsFixRect,     small.gpsMarkRect[0],    small.gpsMarkRect[1], small.gpsPdopRect,
+                         small.gpsSatRect,     small.gpsLatRect,        small.gpsLonRect};
+  for (const RECT& box : small.boxRect) EXPECT_FALSE(HasRoom(box));
+  for (const RECT& field : fields) ExpectRect(field, 0, 0, 0, 0);
+  for (const RECT& box : standard.boxRect) EXPECT_TRUE(HasRoom(box));
+  EXPECT_TRUE(HasRoom(standard.stationRect));
+  EXPECT_TRUE(HasRoom(standard.gpsMarkRect[1]));
 }
 
 TEST(LoggingLayout, BoxesRowsAndNumberCellsOfTheStandardWindow) {

@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "desktop_test_support.h"
+#include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
 #include "engine/state.h"
@@ -247,6 +248,78 @@ TEST_F(LoggingWindowTest, GoShowsPauseWithItsPromptAndPauseReturnsToStandBy) {
   EXPECT_EQ(SurveyRun.state.load(), kRunLogging);
   Click(LoggingButtons.pause);       // the button pauses whatever the key
   EXPECT_EQ(SurveyRun.state.load(), kRunStandBy);
+}
+
+// A run with readings and GPS sentences arriving, seen while Logging and after the pause. The small
+// layout leaves the numbers panel and the three parameter boxes no width: none of them, and nothing
+// of what the handlers write into their fields, is drawn, so the window's left edge holds only its
+// background; the buttons of each set are drawn whole. The RZ89 shows everything in the standard
+// window.
+TEST_F(LoggingWindowTest, APanelWithNoRoomIsNotDrawnAndEveryButtonIs) {
+  const struct {
+    const char* name;
+    BuildSwitches build;
+    bool boxes;  // the numbers panel and the parameter boxes have room
+  } cases[] = {
+      {"rz12xp-small", Switches(kModelRz12, 0, 1), false},
+      {"rz89xp", Switches(kModelRz89), true},
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pt::Reset(plat::Profile::Desktop);
+    pt::UseTempRoot();
+    Start(c.build);
+    sim::InstrumentOptions frames;
+    frames.model = c.build.modelIndex;
+    frames.count = 100;
+    sim::InstrumentStream stream(frames);
+    sim::FeedVirtualPort(*com1_, stream, GetTickCount());
+    sim::GpsOptions fixes;
+    fixes.rateHz = 2;
+    fixes.count = 20;
+    sim::NmeaStream sentences(fixes);
+    sim::FeedVirtualPort(*com4_, sentences, GetTickCount());
+    Key('L');
+    EnterStandBy();
+    Key('G');
+    ASSERT_TRUE(pt::RunFor(3000));
+    ASSERT_GT(SurveyRun.stationsTotal, 0) << "readings recorded";
+    ASSERT_GT(SurveyRun.gpsFixCount, 0) << "fixes shown";
+
+    auto check = [&](HWND* set, int count) {
+      EXPECT_EQ(pt::IsVisible(AppWindows.numbersWnd), c.boxes);
+      for (int y = 0; y < ScreenLayout.windowHeight; ++y) {
+        for (int x = 0; x < 7; ++x) {  // left of the frame's marks
+          ASSERT_EQ(pt::WindowPixel(AppWindows.loggingWnd, x, y), face) << x << "," << y;
+        }
+      }
+      EXPECT_EQ(Drawn(PaintLog(), L"Line Parameters"), c.boxes);
+      for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(pt::IsVisible(set[i]));
+        const RECT r = pt::ClientRectScreen(set[i]);
+        const LONG area = (r.right - r.left) * (r.bottom - r.top);
+        ASSERT_GT(area, 0);
+        LONG white = 0;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+          for (LONG x = r.left; x < r.right; ++x) white += pt::ScreenPixel(x, y) == RGB(255, 255, 255);
+        }
+        EXPECT_LT(white, area / 4) << "a blank button";
+      }
+    };
+    {
+      SCOPED_TRACE("logging");
+      check(&LoggingButtons.pause, 1);
+    }
+    Key(VK_SPACE);
+    ASSERT_EQ(SurveyRun.state.load(), kRunStandBy);
+    {
+      SCOPED_TRACE("stand by");
+      check(LoggingButtons.standBy, StandByButtonCount(ThisModel().logging));
+    }
+    End();
+  }
 }
 
 // New Line sets the line time to 0; GO then PAUSE with no reading in between keeps it at 0.
