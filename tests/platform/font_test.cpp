@@ -376,6 +376,82 @@ TEST_F(FontTest, NeighboursInkNeverTouchesAndBlanksKeepTheirWidth) {
   }
 }
 
+// Every glyph drawn with a dot, in every instance: the dot stands apart from the rest of the glyph
+// by a blank row (the bold 14-pixel `i` and `j` once read as `l`), counted from the pixels as the
+// bands of ink rows that blank rows separate. And "Dipole Mode: Vertical" drawn whole: no ink pixel
+// of one character is next to (or diagonal to) an ink pixel of another.
+TEST_F(FontTest, DotsKeepABlankRowAndNoCharactersOfABoldLabelTouch) {
+  constexpr int kWide = 420;
+  surface = std::make_shared<Surface>(kWide, kH);
+  dc = plat::detail::CreateSurfaceDc(surface, POINT{0, 0}, nullptr, nullptr, false);
+  ASSERT_NE(dc, nullptr);
+  const uint32_t ink = plat::detail::PixelFromColor(RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  // The ink of a text drawn alone at (x, 2), as one flag per pixel, rows of kWide.
+  auto inkOf = [&](int x, const std::wstring& s) {
+    HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
+    RECT all{0, 0, kWide, kH};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    TextOutW(dc, x, 2, s.c_str(), static_cast<int>(s.size()));
+    std::vector<bool> out;
+    for (uint32_t p : surface->Snapshot(nullptr, nullptr)) out.push_back(p == ink);
+    return out;
+  };
+  struct Dotted {
+    wchar_t ch;
+    int bands;  // dots and the rest, one above another
+  } dotted[] = {
+      {L'i', 2},      {L'j', 2},      {L'!', 2},      {L'?', 2},      {L':', 2},      {L';', 2},      {L'\u00A1', 2},
+      {L'\u00BF', 2}, {L'\u00F7', 3}, {L'\u00C4', 2}, {L'\u00CB', 2}, {L'\u00CF', 2}, {L'\u00D6', 2}, {L'\u00DC', 2},
+      {L'\u0178', 2}, {L'\u00E4', 2}, {L'\u00EB', 2}, {L'\u00EF', 2}, {L'\u00F6', 2}, {L'\u00FC', 2}, {L'\u00FF', 2},
+  };
+  const std::wstring label = L"Dipole Mode: Vertical";
+  for (const auto& inst : plat::detail::kFontInstances) {
+    UseFont(inst.cell, inst.bold ? FW_BOLD : FW_NORMAL);
+    const std::string at = std::to_string(inst.cell) + (inst.bold ? " bold" : " regular");
+    for (const Dotted& d : dotted) {
+      const std::vector<bool> px = inkOf(4, std::wstring(1, d.ch));
+      int bands = 0;
+      bool previous = false;
+      for (int y = 0; y < kH; ++y) {
+        bool row = false;
+        for (int x = 0; x < kWide; ++x) row = row || px[static_cast<size_t>(y) * kWide + x];
+        bands += row && !previous;
+        previous = row;
+      }
+      EXPECT_EQ(bands, d.bands) << at << ": U+" << std::hex << static_cast<int>(d.ch);
+    }
+    // Which character inks each pixel of the label, from each character drawn alone at its pen.
+    std::vector<int> owner(static_cast<size_t>(kWide) * kH, -1);
+    LONG pen = 4;
+    for (size_t i = 0; i < label.size(); ++i) {
+      const std::vector<bool> px = inkOf(pen, label.substr(i, 1));
+      for (size_t p = 0; p < px.size(); ++p) {
+        if (px[p]) owner[p] = static_cast<int>(i);
+      }
+      pen += Width(label.substr(i, 1));
+    }
+    const std::vector<bool> whole = inkOf(4, label);
+    int touching = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kWide; ++x) {
+        const size_t p = static_cast<size_t>(y) * kWide + x;
+        ASSERT_EQ(whole[p], owner[p] >= 0) << at << " at " << x << "," << y;
+        for (int dy = 0; dy <= 1 && owner[p] >= 0; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if ((dy == 0 && dx <= 0) || nx < 0 || nx >= kWide || ny >= kH) continue;
+            const int other = owner[static_cast<size_t>(ny) * kWide + nx];
+            touching += other >= 0 && other != owner[p];
+          }
+        }
+      }
+    }
+    EXPECT_EQ(touching, 0) << at << ": characters of \"Dipole Mode: Vertical\" touch";
+  }
+}
+
 // ---- DrawText --------------------------------------------------------------------------------
 TEST_F(FontTest, DrawTextPlacesAndMeasuresLines) {
   plat::test::EnableDrawLog(true);

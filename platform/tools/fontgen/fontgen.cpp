@@ -8,9 +8,12 @@
 // regular 13, 14 and 16 px cells is the largest whose mean letter advance rounds to the dialog base
 // unit of that cell; the larger cells keep the 16 px cell's scale, and each bold instance uses the
 // horizontal size of its regular one. Every glyph's ink is then placed inside its advance with a
-// blank column after it, so that the ink of two neighbours never touches.
+// blank column after it, so that the ink of two neighbours never touches, and the dot of a glyph
+// drawn with one keeps a blank row between it and the rest of the glyph.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +81,117 @@ int EmForCell(FT_Face face, const Cell& cell) {
 
 const FT_Int32 kLoad = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
 
+// The glyphs drawn with a dot above or below the rest: i and j, the stops, the inverted marks, the
+// division sign and the letters with a diaeresis.
+const uint16_t kDotted[] = {'i', 'j', '!', '?', ':', ';', 0xA1, 0xBF, 0xF7, 0xC4, 0xCB, 0xCF, 0xD6,
+                            0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF, 0x0178};
+
+bool IsDotted(uint32_t cp) { return std::find(std::begin(kDotted), std::end(kDotted), cp) != std::end(kDotted); }
+
+// A part of an outline: contours whose boxes overlap (an outline and its holes), in 26.6 pixels.
+struct Part {
+  std::vector<int> contours;
+  FT_BBox box;
+};
+
+FT_BBox ContourBox(const FT_Outline& o, int c) {
+  const int first = c ? o.contours[c - 1] + 1 : 0;
+  short last = static_cast<short>(o.contours[c] - first);
+  FT_Outline one{};
+  one.n_contours = 1;
+  one.n_points = static_cast<short>(last + 1);
+  one.points = o.points + first;
+  one.tags = o.tags + first;
+  one.contours = &last;
+  one.flags = o.flags;
+  FT_BBox box;
+  FT_Outline_Get_BBox(&one, &box);
+  return box;
+}
+
+bool Overlap(const FT_BBox& a, const FT_BBox& b) {
+  return a.xMin <= b.xMax && b.xMin <= a.xMax && a.yMin <= b.yMax && b.yMin <= a.yMax;
+}
+
+std::vector<Part> Parts(const FT_Outline& o) {
+  std::vector<Part> parts;
+  for (int c = 0; c < o.n_contours; ++c) parts.push_back({{c}, ContourBox(o, c)});
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < parts.size() && !merged; ++a) {
+      for (size_t b = a + 1; b < parts.size() && !merged; ++b) {
+        if (!Overlap(parts[a].box, parts[b].box)) continue;
+        Part& p = parts[a];
+        const Part& q = parts[b];
+        p.contours.insert(p.contours.end(), q.contours.begin(), q.contours.end());
+        p.box = {std::min(p.box.xMin, q.box.xMin), std::min(p.box.yMin, q.box.yMin),
+                 std::max(p.box.xMax, q.box.xMax), std::max(p.box.yMax, q.box.yMax)};
+        parts.erase(parts.begin() + static_cast<long>(b));
+        merged = true;
+      }
+    }
+  }
+  return parts;
+}
+
+long Area(const FT_BBox& b) { return (b.xMax - b.xMin) * (b.yMax - b.yMin); }
+
+// The monochrome scan converter inks a pixel row whose centre (k + 32 in 26.6) lies inside the
+// outline, edges included. Lowest and highest centre inside [yMin, yMax]:
+FT_Pos LowestCentre(FT_Pos yMin) { return ((yMin - 32 + 63) & ~63) + 32; }
+FT_Pos HighestCentre(FT_Pos yMax) { return ((yMax - 32) & ~63) + 32; }
+
+// Applies f to the y coordinate of every point of a part.
+template <typename F>
+void EachY(FT_Outline& o, const Part& part, F f) {
+  for (int c : part.contours) {
+    for (int i = c ? o.contours[c - 1] + 1 : 0; i <= o.contours[c]; ++i) o.points[i].y = f(o.points[i].y);
+  }
+}
+
+// Gives a dot that would touch the part above or below it at this size (the hinted dot of the bold
+// i of a 14-pixel cell ends in the row above the stem) a blank row between them: the dot loses its
+// rows next to the other part, and a dot that would lose all of them moves away by whole rows. The
+// smaller of two stacked parts is the dot.
+void KeepDotsApart(FT_Outline& o, const Cell& cell, uint32_t cp) {
+  const std::vector<Part> parts = Parts(o);
+  for (const Part& dot : parts) {
+    for (const Part& other : parts) {
+      if (&dot == &other || Area(dot.box) >= Area(other.box)) continue;
+      if (dot.box.xMin > other.box.xMax || other.box.xMin > dot.box.xMax) continue;  // side by side
+      const bool above = dot.box.yMin > other.box.yMax;
+      if (!above && dot.box.yMax >= other.box.yMin) continue;  // not stacked
+      if (above) {
+        const FT_Pos limit = HighestCentre(other.box.yMax) + 96;  // above the blank row
+        if (dot.box.yMin >= limit) continue;
+        if (HighestCentre(dot.box.yMax) > limit) {
+          EachY(o, dot, [&](FT_Pos y) { return std::max(y, limit); });
+        } else {
+          const FT_Pos shift = (limit - dot.box.yMin + 63) & ~63;
+          if (dot.box.yMax + shift > cell.ascent * 64) {
+            std::fprintf(stderr, "fontgen: no room above the dot of U+%04X in cell %d\n", cp, cell.height);
+            std::exit(1);
+          }
+          EachY(o, dot, [&](FT_Pos y) { return y + shift; });
+        }
+      } else {
+        const FT_Pos limit = LowestCentre(other.box.yMin) - 96;  // below the blank row
+        if (dot.box.yMax <= limit) continue;
+        if (LowestCentre(dot.box.yMin) < limit) {
+          EachY(o, dot, [&](FT_Pos y) { return std::min(y, limit); });
+        } else {
+          const FT_Pos shift = (dot.box.yMax - limit + 63) & ~63;
+          if (dot.box.yMin - shift < -cell.descent * 64) {
+            std::fprintf(stderr, "fontgen: no room below the dot of U+%04X in cell %d\n", cp, cell.height);
+            std::exit(1);
+          }
+          EachY(o, dot, [&](FT_Pos y) { return y - shift; });
+        }
+      }
+    }
+  }
+}
+
 Glyph Render(FT_Face face, uint32_t cp, const Cell& cell, int* clippedRows);
 
 // Mean advance of 'a'..'z' and 'A'..'Z' as placed in the cell, rounded half up.
@@ -115,6 +229,7 @@ Glyph Render(FT_Face face, uint32_t cp, const Cell& cell, int* clippedRows) {
     std::exit(1);
   }
   if (int e = FT_Load_Glyph(face, gi, kLoad)) Die("FT_Load_Glyph", e);
+  if (IsDotted(cp)) KeepDotsApart(face->glyph->outline, cell, cp);
   if (int e = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) Die("FT_Render_Glyph", e);
   const FT_GlyphSlot g = face->glyph;
   const FT_Bitmap& bm = g->bitmap;
