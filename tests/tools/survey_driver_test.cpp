@@ -199,4 +199,21 @@ TEST(SurveyDriverPreparation, AFailedCalibrationEndsTheRunAndSaysSo) {
   EXPECT_EQ(bytes.find("O1    10.000"), std::string::npos);
 }
 
+// COM1 linked to a device that is not plugged in: the program's box ends the driver at once, in
+// one line that names the box and where the link leads, long before a step's limit of 60 s.
+TEST(SurveyDriverPorts, AMissingDeviceEndsTheDriverAtOnce) {
+  const std::string root = plat::test::UseTempRoot();
+  const std::string dev = plat::DeviceDir();
+  const std::string device = root + "/unplugged/ttyUSB9";
+  ASSERT_EQ(symlink(device.c_str(), (dev + "/COM1").c_str()), 0);
+  const auto start = std::chrono::steady_clock::now();
+  Child driver({SURVEY_DRIVER_PATH, "--model", "rz12xp", "--readings", "6"},
+               {"PLAT_ROOT=" + root, "PLAT_DEVDIR=" + dev, "PLAT_DISPLAY=headless"}, true);
+  const std::string out = driver.Output(120000);
+  EXPECT_EQ(driver.Wait(), 1) << out;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << out;
+  EXPECT_EQ(out, "survey-driver: Logging did not start a run: the program showed \"Serial Port: Cannot open COM1 for "
+                 "instrument\"; COM1 -> " + device + ", which does not exist\n");
+}
+
 }  // namespace

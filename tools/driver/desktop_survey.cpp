@@ -169,10 +169,10 @@ bool Null(DWORD limitMs) {
 std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitMs) {
   if (!KeyTo(LoggingWindow, 'I', limitMs) ||
       !WaitFor([] { return SurveyRun.acquisitionState == -3 && GetFocus() == QcPanel(); }, limitMs)) {
-    return "the QC nulling did not end in the QC panel: " + Shown() + NothingIn(limitMs);
+    return "the QC nulling did not end in the QC panel: " + Saw(limitMs);
   }
   if (!KeyTo(QcPanel, VK_RETURN, limitMs) || !WaitFor([] { return Rz56Calibration.qcStep == 1; }, limitMs)) {
-    return "OK did not start the QC panel's wait: " + Shown() + NothingIn(limitMs);
+    return "OK did not start the QC panel's wait: " + Saw(limitMs);
   }
   // The panel's first reading only arms the check, so the coil is pressed before one is judged.
   if (pressCoil) pressCoil();
@@ -181,7 +181,7 @@ std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitM
   if (!WaitFor([] { return Rz56Calibration.qcStep == 2 &&
                            (Rz56Calibration.qcResult == 2 || Rz56Calibration.qcRecordsWritten == 1); },
                verdictLimit)) {
-    return "the QC panel showed no verdict: " + Shown() + NothingIn(verdictLimit);
+    return "the QC panel showed no verdict: " + Saw(verdictLimit);
   }
   const LRESULT verdict = plat::test::OnUiThread([] {
     return LRESULT{Rz56Calibration.qcResult == 2 ? 2 : Rz56Calibration.qcSecondsOrOk == 1 ? 1 : 0};
@@ -189,7 +189,7 @@ std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitM
   // OK on the verdict closes the panel, whatever it says.
   if (!KeyTo(QcPanel, VK_RETURN, limitMs) ||
       !WaitFor([] { return SurveyRun.acquisitionState == 1 && GetFocus() == LoggingWindow(); }, limitMs)) {
-    return "OK did not close the QC panel: " + Shown() + NothingIn(limitMs);
+    return "OK did not close the QC panel: " + Saw(limitMs);
   }
   if (verdict == 2) return "the QC check did not pass: CALIBRATION TIME OUT";
   if (verdict == 0) return "the QC check did not pass: CALIBRATION FAILED";
@@ -200,26 +200,26 @@ std::string CalibrateRz27Mk2(DWORD limitMs) {
   plat::test::ExpectMessageBox({L"Calibration", L"Place  RZ27-MK2  on  Monopod", IDYES});
   if (!KeyTo(LoggingWindow, 'A', limitMs) || !ModalsSettled(limitMs) ||
       !WaitFor([] { return Rz27Mk2Calibration.active == -1; }, limitMs)) {
-    return "Calibrate did not start a calibration: " + Shown() + NothingIn(limitMs);
+    return "Calibrate did not start a calibration: " + Saw(limitMs);
   }
   // It ends on its completed screen or on a failure screen, each shown for 3 s; the horizontal
   // mode may take its minute to come.
   const DWORD endLimit = limitMs + kHorizontalWaitMs;
   if (!WaitFor([] { return Rz27Mk2Calibration.stage == kStageCompleted || Rz27Mk2Calibration.active == 0; },
                endLimit)) {
-    return "the calibration did not end: " + Shown() + NothingIn(endLimit);
+    return "the calibration did not end: " + Saw(endLimit);
   }
   const bool completed =
       plat::test::OnUiThread([] { return LRESULT{Rz27Mk2Calibration.stage == kStageCompleted ? 1 : 0}; }) == 1;
   if (!WaitFor([] { return Rz27Mk2Calibration.active == 0 && GetFocus() == LoggingWindow(); }, limitMs)) {
-    return "the calibration's last screen did not close: " + Shown() + NothingIn(limitMs);
+    return "the calibration's last screen did not close: " + Saw(limitMs);
   }
   return completed ? "" : "the calibration did not complete: was the instrument vertical, then horizontal?";
 }
 
 std::string PrepareInstrument(const std::function<void()>& pressCoil, DWORD limitMs) {
   if (IsRz56Mk2()) {
-    if (!Null(limitMs)) return "the nulling did not end: " + Shown() + NothingIn(limitMs);
+    if (!Null(limitMs)) return "the nulling did not end: " + Saw(limitMs);
     return InternalQcCheck(pressCoil, limitMs);
   }
   if (desktop::BuildConfig.modelIndex == kModelRz27Mk2) return CalibrateRz27Mk2(limitMs);

@@ -2,8 +2,16 @@
 
 #include <plat/testing.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstring>
+#include <fstream>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -19,18 +27,53 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The last box or dialog that no step expected, as "CAPTION: TEXT" on one line; empty when there
-// was none.
-std::string UnexpectedModal() {
+bool IsUnexpected(const plat::test::ModalRecord& r) {
+  using plat::test::ModalHandledBy;
+  return r.handledBy == ModalHandledBy::Policy || r.handledBy == ModalHandledBy::Unexpected;
+}
+
+// Boxes no step expected that were in the log when the watch began; the watch stops the waits at
+// the next one.
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_unexpectedBefore{0};
+
+size_t UnexpectedCount() {
   const std::vector<plat::test::ModalRecord> log = plat::test::ModalLog();
-  for (auto it = log.rbegin(); it != log.rend(); ++it) {
-    using plat::test::ModalHandledBy;
-    if (it->handledBy != ModalHandledBy::Policy && it->handledBy != ModalHandledBy::Unexpected) continue;
-    std::string out;
-    for (wchar_t c : it->caption + (it->text.empty() ? L"" : L": " + it->text)) {
-      out += c == L'\n' || c == L'\r' ? ' ' : c < 0x80 ? static_cast<char>(c) : '?';
+  return static_cast<size_t>(std::count_if(log.begin(), log.end(), IsUnexpected));
+}
+
+// The COM port a box is about, by the program's hook (the COMn its text names by default).
+std::mutex g_portMutex;
+std::function<int(const std::string&)> g_portOfBox;
+
+int ComNamedIn(const std::string& text) {
+  for (size_t at = text.find("COM"); at != std::string::npos; at = text.find("COM", at + 3)) {
+    int n = 0;
+    size_t i = at + 3;
+    while (i < text.size() && i < at + 6 && text[i] >= '0' && text[i] <= '9') n = n * 10 + (text[i++] - '0');
+    if (i > at + 3 && n >= 1 && n <= 255) return n;
+  }
+  return 0;
+}
+
+// The first box or dialog that no step expected since the watch began (since the start when no
+// watch is on), as "CAPTION: TEXT" on one line, and the COM port it is about; empty when there was
+// none.
+std::string UnexpectedModal(int* com) {
+  const std::vector<plat::test::ModalRecord> log = plat::test::ModalLog();
+  size_t skip = g_watching ? g_unexpectedBefore.load() : 0;
+  for (const plat::test::ModalRecord& r : log) {
+    if (!IsUnexpected(r) || skip-- > 0) continue;
+    std::string caption, text;
+    for (wchar_t c : r.caption) caption += c < 0x80 ? static_cast<char>(c) : '?';
+    for (wchar_t c : r.text) text += c == L'\n' || c == L'\r' ? ' ' : c < 0x80 ? static_cast<char>(c) : '?';
+    std::function<int(const std::string&)> portOf;
+    {
+      std::lock_guard<std::mutex> lock(g_portMutex);
+      portOf = g_portOfBox;
     }
-    return out;
+    *com = portOf ? portOf(text) : ComNamedIn(text);
+    return text.empty() ? caption : caption + ": " + text;
   }
   return "";
 }
@@ -44,6 +87,15 @@ struct Stretch {
   bool paused = false;  // under mutex
 };
 
+// The layer cancels a box that no step expected at once and destroys it within a second.
+constexpr DWORD kBoxGoneMs = 3000;
+
+// Waits (bounded) until no modal window is open.
+void AwaitNoModal(DWORD limitMs) {
+  const auto end = Clock::now() + milliseconds(limitMs);
+  while (!plat::test::ModalStack().empty() && Clock::now() < end) std::this_thread::sleep_for(milliseconds(10));
+}
+
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& done, DWORD limitMs) {
@@ -54,7 +106,7 @@ bool WaitFor(const std::function<bool()>& done, DWORD limitMs) {
   for (;;) {
     if (plat::test::OnUiThread([&] { return LRESULT{done() ? 1 : 0}; }) == 1) return true;
     const auto now = Clock::now();
-    if (now >= end) return false;
+    if (now >= end || StoppedByBox()) return false;
     const milliseconds pause(now - start < std::chrono::seconds(1) ? 5 : 50);
     std::this_thread::sleep_for(std::min<Clock::duration>(end - now, pause));
   }
@@ -79,9 +131,71 @@ bool KeyTo(const std::function<HWND()>& window, int vk, DWORD limitMs) {
   return true;
 }
 
+std::string DescribeComLink(int com) {
+  const std::string name = ComName(com - 1);
+  const std::string entry = std::string(plat::DeviceDir()) + "/" + name;
+  struct stat st {};
+  if (lstat(entry.c_str(), &st) != 0) {
+    return "no " + name + " link in " + plat::DeviceDir() + " (comlink makes one: " + name + "=DEVICE)";
+  }
+  if (S_ISCHR(st.st_mode)) return name + " is the device " + entry;
+  std::string target;
+  if (S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(entry.c_str(), buf, sizeof buf - 1);
+    target.assign(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  } else if (S_ISREG(st.st_mode)) {  // a file holding the device's path
+    std::ifstream in(entry);
+    std::getline(in, target);
+    const size_t start = target.find_first_not_of(" \t");
+    const size_t end = target.find_last_not_of(" \t\r");
+    target = start == std::string::npos ? "" : target.substr(start, end - start + 1);
+    if (target.empty()) return name + " in " + plat::DeviceDir() + " names no device";
+  } else {
+    return entry + " is no link to a serial device";
+  }
+  // The device itself: where the link leads, or the path the file names.
+  const std::string device = S_ISLNK(st.st_mode) ? entry : target;
+  const std::string link = name + " -> " + target;
+  struct stat dev {};
+  if (stat(device.c_str(), &dev) != 0) return link + ", which does not exist";
+  if (!S_ISCHR(dev.st_mode)) return link + ", which is no serial device";
+  if (access(device.c_str(), R_OK | W_OK) != 0) {
+    return link + ", which this user may not open (" + std::strerror(errno) + ")";
+  }
+  return link + ", which another program may hold";
+}
+
+void StopAtUnexpectedBoxes(bool on) {
+  g_unexpectedBefore = UnexpectedCount();
+  g_watching = on;
+}
+
+bool StoppedByBox() { return g_watching && UnexpectedCount() > g_unexpectedBefore; }
+
+void DescribeBoxPortsWith(std::function<int(const std::string& boxText)> portOfBox) {
+  std::lock_guard<std::mutex> lock(g_portMutex);
+  g_portOfBox = std::move(portOfBox);
+}
+
+std::string ShownBox() {
+  int com = 0;
+  const std::string modal = UnexpectedModal(&com);
+  if (modal.empty()) return "";
+  std::string out = "the program showed \"" + modal + "\"";
+  if (com != 0) out += "; " + DescribeComLink(com);
+  return out;
+}
+
 std::string Shown() {
-  const std::string modal = UnexpectedModal();
-  return modal.empty() ? "" : "the program showed \"" + modal + "\"; ";
+  const std::string box = ShownBox();
+  return box.empty() ? "" : box + "; ";
+}
+
+std::string Saw(DWORD limitMs) {
+  const std::string box = ShownBox();
+  if (!box.empty() && StoppedByBox()) return box;
+  return (box.empty() ? "" : box + "; ") + NothingIn(limitMs);
 }
 
 std::string HostPath(const std::wstring& path) {
@@ -160,10 +274,18 @@ int WatchStretch(const StretchHooks& hooks, int readings, DWORD limitMs, std::st
       continue;
     }
     lock.unlock();
+    // A box that no step expected: once the layer has cancelled it, the run shows what the
+    // program made of it.
+    const bool box = StoppedByBox();
+    if (box) AwaitNoModal(kBoxGoneMs);
     const bool logging = plat::test::OnUiThread([&hooks] { return LRESULT{hooks.logging() ? 1 : 0}; }) == 1;
     const std::string counted = std::to_string(seen) + " of " + std::to_string(readings) + " readings";
     if (!logging) {
       stopped = Shown() + "Logging ended after " + counted + ": is the instrument connected to " + port + "?";
+      break;
+    }
+    if (box) {
+      stopped = ShownBox() + " after " + counted;
       break;
     }
     if (Clock::now() - lastProgress >= milliseconds(kReadingProgressLimitMs)) {
@@ -187,19 +309,23 @@ ScriptOutcome RunScript(const ProgramSteps& steps, const ScriptOptions& o) {
   HANDLE program = nullptr;
   auto fail = [&](const std::string& step, const std::string& saw) {
     r.failure = step + ": " + saw;
+    StopAtUnexpectedBoxes(false);
     if (program != nullptr) steps.endAfterFailure(program, limit);
     return r;
   };
-  const std::string late = NothingIn(limit);
-  if (!steps.start(&program, limit)) return fail("the main menu did not come up", Shown() + late);
-  if (!steps.startRun(limit)) return fail(std::string(steps.runStart) + " did not start a run", Shown() + late);
+  // A box that no step asked for ends the script at once, with what it said.
+  StopAtUnexpectedBoxes(true);
+  const auto late = [limit] { return Saw(limit); };
+  if (!steps.start(&program, limit)) return fail("the main menu did not come up", late());
+  if (!steps.startRun(limit)) return fail(std::string(steps.runStart) + " did not start a run", late());
   if (!steps.createDataFile(o.fileName, &r.dataFilePath, limit)) {
-    return fail("Create File did not open a data file", Shown() + late);
+    return fail("Create File did not open a data file", late());
   }
   r.dataFileHostPath = HostPath(r.dataFilePath);
   if (steps.prepare) {
     r.failure = steps.prepare(limit);
     if (!r.failure.empty()) {
+      StopAtUnexpectedBoxes(false);
       steps.endAfterFailure(program, limit);
       return r;
     }
@@ -207,14 +333,15 @@ ScriptOutcome RunScript(const ProgramSteps& steps, const ScriptOptions& o) {
   std::string saw;
   r.recordedFirst = steps.stretch(o.firstReadings, limit, &saw);
   if (r.recordedFirst < 0) return fail("the first stretch of readings did not complete", saw);
-  if (!steps.newStation(o.newStation, limit)) return fail("the New Station dialog did not end", Shown() + late);
+  if (!steps.newStation(o.newStation, limit)) return fail("the New Station dialog did not end", late());
   r.recordedSecond = steps.stretch(o.secondReadings, limit, &saw);
   if (r.recordedSecond < 0) return fail("the second stretch of readings did not complete", saw);
   if (!o.screenshot.empty()) {
     const std::string path = o.screenshot;
     plat::test::OnUiThread([&path] { return LRESULT{plat::SaveScreenPng(path.c_str()) ? 1 : 0}; });
   }
-  if (!steps.exitRun(true, limit)) return fail("Exit did not end the run", Shown() + late);
+  if (!steps.exitRun(true, limit)) return fail("Exit did not end the run", late());
+  StopAtUnexpectedBoxes(false);
   r.exitCode = steps.exitProgram(program, limit);
   program = nullptr;
   if (r.exitCode != 0) return fail("the program did not end with 0", "it ended with " + std::to_string(r.exitCode));

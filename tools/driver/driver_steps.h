@@ -27,9 +27,27 @@ bool WaitFor(const std::function<bool()>& done, DWORD limitMs);
 bool AwaitStartScreen(const std::function<HWND()>& startScreen, DWORD limitMs, const std::function<void()>& before);
 // A key press for `window` once it has the keyboard focus; false when it never gets it.
 bool KeyTo(const std::function<HWND()>& window, int vk, DWORD limitMs);
-// "the program showed "CAPTION: TEXT"; " for the last box or dialog that no step expected (the
-// layer cancelled it), on one line; empty when there was none.
+// From `on` until it is called with false, a box or dialog that no step expected (the layer
+// cancels it) ends every wait at once: WaitFor and KeyTo return false, a logging stretch fails.
+// RunScript watches so.
+void StopAtUnexpectedBoxes(bool on);
+// Whether such a box has shown since the watch began.
+bool StoppedByBox();
+// "the program showed "CAPTION: TEXT"" for the first box or dialog that no step expected since
+// the watch began (the first of all without a watch), on one line, followed by "; " and what the
+// link of the COM port the box is about points at (DescribeComLink); empty when there was none.
+std::string ShownBox();
+// ShownBox() and "; ", or empty.
 std::string Shown();
+// What a step that did not happen within limitMs saw: the box that stopped it, else Shown() and
+// "nothing in N s".
+std::string Saw(DWORD limitMs);
+// The COM port (1 to 255) a box is about, from its text, for ShownBox; empty restores the default,
+// the COMn the text names.
+void DescribeBoxPortsWith(std::function<int(const std::string& boxText)> portOfBox);
+// What the device-folder entry of COM n leads to, for a port that did not open: "COM1 ->
+// /dev/ttyUSB9, which does not exist", "no COM1 link in DIR (...)", and so on.
+std::string DescribeComLink(int com);
 // The Linux path of a path under the drive root.
 std::string HostPath(const std::wstring& path);
 // "nothing in N s", what a step that did not happen within limitMs saw.

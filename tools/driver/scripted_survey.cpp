@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/ports.h"
 #include "engine/readers.h"
 #include "engine/records.h"
 #include "engine/state.h"
@@ -198,6 +199,20 @@ void EndAfterFailure(HANDLE program, DWORD limitMs) {
   ExitProgram(program, limitMs);
 }
 
+// The port a "Cannot open ... port" box is about: its texts name the GPS or marker port, or the
+// instrument's.
+int BoxPort(const std::string& text) {
+  return static_cast<int>(plat::test::OnUiThread([&text] {
+    using handheld::PortRole;
+    if (text.find("GPS") != std::string::npos) return LRESULT{handheld::PortComNumber(PortRole::kGps, SurveySettings.gpsPort)};
+    if (text.find("Marker") != std::string::npos) {
+      return LRESULT{handheld::PortComNumber(PortRole::kMarker, SurveySettings.markerPort)};
+    }
+    if (text.rfind("Cannot open ", 0) != 0) return LRESULT{0};
+    return LRESULT{handheld::PortComNumber(PortRole::kInstrument, SurveySettings.instrumentPort)};
+  }));
+}
+
 }  // namespace
 
 ScriptOutcome RunScriptedSurvey(const handheld::BuildSwitches& build, const ScriptOptions& o,
@@ -212,7 +227,10 @@ ScriptOutcome RunScriptedSurvey(const handheld::BuildSwitches& build, const Scri
   steps.exitRun = ExitRun;
   steps.exitProgram = ExitProgram;
   steps.endAfterFailure = EndAfterFailure;
-  return RunScript(steps, o);
+  DescribeBoxPortsWith(BoxPort);
+  const ScriptOutcome r = RunScript(steps, o);
+  DescribeBoxPortsWith(nullptr);
+  return r;
 }
 
 }  // namespace survey
