@@ -119,6 +119,14 @@ constexpr double kRz12ShortDivisor = 3.35;
 // Used when a caller gives no RZ12 table: every code a reading of range 10.
 constexpr RangeRow kRz12Fallback = {10, -0.0025f};
 
+// An RZ12 inphase product, stored as a float; the Short type divides it by 3.35, from the float
+// or, for a program whose arithmetic is double, from the product itself.
+float Rz12Inphase(double product, bool shortType, bool fromDouble) {
+  const float stored = ToFloat(product);
+  if (!shortType) return stored;
+  return ToFloat((fromDouble ? product : stored) / kRz12ShortDivisor);
+}
+
 void DecodeRz12(const unsigned char* f, const MeterStatus& s, const MeterDecodeInputs& in, MeterDecoded& out) {
   const RangeRow& row = in.rz12Ranges ? in.rz12Ranges[s.rangeCode & 7] : kRz12Fallback;
   float field1 = Field(f, 2, 5);
@@ -130,12 +138,12 @@ void DecodeRz12(const unsigned char* f, const MeterStatus& s, const MeterDecodeI
     out.value2 = ToFloat(field2 * row.factor);
   } else if (in.component == 0) {
     out.value1 = ToFloat(field1 * row.factor);
-    out.value2 = ToFloat(field2 * kRz12InphaseFactor);
-    if (shortType) out.value2 = ToFloat(out.value2 / kRz12ShortDivisor);
+    out.value2 = Rz12Inphase(static_cast<double>(field2) * kRz12InphaseFactor, shortType, in.rz12ShortFromDouble);
   } else {
     out.value1 = field1;
-    out.value2 = ToFloat(static_cast<double>(field1 * row.factor) * 0.25);
-    if (shortType) out.value2 = ToFloat(out.value2 / kRz12ShortDivisor);
+    const double product = in.rz12ShortFromDouble ? static_cast<double>(field1) * row.factor
+                                                  : static_cast<double>(field1 * row.factor);
+    out.value2 = Rz12Inphase(product * 0.25, shortType, in.rz12ShortFromDouble);
   }
   if (in.component == 0) Put(out.channels, CondChannel(s.dipole), out.value1);
   Put(out.channels, InphChannel(s.dipole), out.value2);

@@ -43,6 +43,9 @@ struct MeterDecodeInputs {
   const RangeRow* rz12Ranges = nullptr;
   // RZ12: an odd status byte is a battery frame, both fields scaled by the row's factor.
   bool rz12BatteryFrames = false;
+  // RZ12 Short: the inphase is divided by 3.35 in double precision from the unrounded product (the
+  // desktop, whose arithmetic is double), not from the product already stored as a float.
+  bool rz12ShortFromDouble = false;
 };
 
 // The inputs as a program's settings and build switches hold them (both programs name the fields

@@ -20,8 +20,12 @@ static_assert(kRz27Mk2RecordBytes == survey::kRz27Mk2FrameBytes, "an RZ27-MK2 re
 constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f},  {10, -0.0025f}, {10, -0.0025f},
                                              {100, -0.025f}, {10, -0.0025f}, {1000, -0.25f}, {10, -0.0025f}};
 
+// This program's arithmetic is double: a Short inphase is rounded to a float only once, after
+// its division.
 survey::MeterDecodeInputs CurrentInputs() {
-  return survey::MeterInputsOf(SurveySettings, BuildConfig, kRz12Ranges, false);
+  survey::MeterDecodeInputs in = survey::MeterInputsOf(SurveySettings, BuildConfig, kRz12Ranges, false);
+  in.rz12ShortFromDouble = true;
+  return in;
 }
 
 // The desktop program has no diagnostic build: the inphase factors always apply.

@@ -66,8 +66,8 @@ TEST_P(MeterTable, DecodesLiveAndStoredAlike) {
   int32_t kind = -1;
   uint16_t range2 = 0;
   DecodeMeterFrame(v1, v2, dipole, range, marker, kind, range2);
-  EXPECT_FLOAT_EQ(v1, c.value1);
-  EXPECT_FLOAT_EQ(v2, c.value2);
+  EXPECT_EQ(v1, c.value1);
+  EXPECT_EQ(v2, c.value2);
   EXPECT_EQ(dipole, c.dipole);
   EXPECT_EQ(marker, c.marker);
   EXPECT_EQ(range, c.range);
@@ -77,7 +77,7 @@ TEST_P(MeterTable, DecodesLiveAndStoredAlike) {
   }
   EXPECT_EQ(valid, c.channels);
   for (size_t i = 0; i < c.channels.size(); ++i) {
-    EXPECT_FLOAT_EQ(TraceSet.traceValue[c.channels[i]], c.channelValues[i]) << "channel " << c.channels[i];
+    EXPECT_EQ(TraceSet.traceValue[c.channels[i]], c.channelValues[i]) << "channel " << c.channels[i];
   }
   // The record decoder of the same bytes gives the same reading.
   int32_t recValid[8];
@@ -116,12 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
         MeterCase{"Rz12Code5", kModelRz12, 0, 0, 0, Rz12(0x25), 0.5f, -1.25f, 'V', 'N', 10, {0, 2}, {0.5f, -1.25f}},
         MeterCase{"Rz12Code6", kModelRz12, 0, 0, 0, Rz12(0x26), 50.0f, -1.25f, 'V', 'N', 1000, {0, 2}, {50.0f, -1.25f}},
         MeterCase{"Rz12Code7", kModelRz12, 0, 0, 0, Rz12(0x27), 0.5f, -1.25f, 'V', 'N', 10, {0, 2}, {0.5f, -1.25f}},
+        // Short, field 2 -9964: the product is divided in double precision before it is stored;
+        // rounded to a float first (the handheld's rule) it would read 7.43582106.
+        MeterCase{"Rz12ShortDividesInDouble", kModelRz12, 0, 1, 0, "T\x20 -200-9964", 50.0f, 7.43582058f, 'V', 'N',
+                  1000, {0, 2}, {50.0f, 7.43582058f}},
         MeterCase{"Rz12HorizontalShort", kModelRz12, 0, 1, 0, Rz12(0x04), 5.0f, static_cast<float>(-1.25f / 3.35),
                   'H', 'N', 100, {1, 3}, {5.0f, static_cast<float>(-1.25f / 3.35)}},
-        // Inphase only, Short: value2 = field 1 x f x 0.25 / 3.35, value1 the unscaled field 1.
+        // Inphase only, Short: value2 = field 1 x f x 0.25 / 3.35 in double precision, value1 the
+        // unscaled field 1.
         MeterCase{"Rz12ShortInphase", kModelRz12, 1, 1, 0, Rz12(0x24), -200.0f,
-                  static_cast<float>(static_cast<float>(static_cast<double>(-200.0f * -0.025f) * 0.25) / 3.35), 'V',
-                  'N', 100, {2}, {static_cast<float>(static_cast<float>(static_cast<double>(-200.0f * -0.025f) * 0.25) / 3.35)}},
+                  static_cast<float>(-200.0 * static_cast<double>(-0.025f) * 0.25 / 3.35), 'V', 'N', 100, {2},
+                  {static_cast<float>(-200.0 * static_cast<double>(-0.025f) * 0.25 / 3.35)}},
         MeterCase{"Rz12NotANumberReadsZero", kModelRz12, 0, 0, 0, "T\x24" "abcde\x00\x00\x00\x00\x00", 0.0f, 0.0f,
                   'V', 'N', 100, {0, 2}, {0.0f, 0.0f}},
         MeterCase{"Rz45FortyMetresHorizontal", kModelRz45, 0, 0, 0, Rz12(0x38), 0.15f, 40.0f, 'H', 'N', 3, {5},
