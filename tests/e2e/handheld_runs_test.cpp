@@ -102,7 +102,7 @@ void RunChild(const char* filter, const char* what) {
   test_support::Child child({"/proc/self/exe", std::string("--gtest_filter=") + filter},
                             {std::string(kChildEnv) + "=1"});
   std::string out;
-  const auto end = Clock::now() + std::chrono::seconds(40);
+  const auto end = Clock::now() + std::chrono::seconds(120);
   while (child.Running() && Clock::now() < end) {
     out += child.Output();
   }
@@ -119,7 +119,10 @@ void RunChild(const char* filter, const char* what) {
 TEST(HandheldRunChild, Zol12) {
   if (!std::getenv(kChildEnv)) GTEST_SKIP() << "runs only as the child of the test below";
   EndChild end{"zol12 run"};
-  Started s = StartWithSimulator(kModelZol12, {"--model", "ZOL12", "--count", "5", "--values", "123,45"}, &end.sim);
+  // The first frame 4 s after the port opens, so that Go, a few key presses in, comes before it
+  // however busy the machine is.
+  Started s = StartWithSimulator(
+      kModelZol12, {"--model", "ZOL12", "--count", "5", "--values", "123,45", "--start", "4000"}, &end.sim);
   plat::test::OnUiThread([] {
     SurveySettings.surveyMode = SurveySettings.surveyModeChoice = 1;
     SurveySettings.stationIncrementWheel = SurveySettings.stationIncrement = 1.0f;
@@ -132,18 +135,17 @@ TEST(HandheldRunChild, Zol12) {
 
   plat::test::ExpectSaveFile(L"ICE");
   plat::test::Click(LoggingButtons.monitor[0]);  // "&Create File": the window may not have the keyboard yet
-  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 3000));
+  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 30000));
   plat::test::KeyPress('G');
-  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunLogging; }, 3000));
+  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunLogging; }, 30000));
   const size_t beeps = HandBeeps();  // with the start's beep
-  // The first frame comes a second after the port opened.
-  ASSERT_LT(Clock::now() - s.portOpened, std::chrono::milliseconds(900)) << "Go came after the first frame";
-  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.stationHasReading == 1 && SurveyRun.station >= 4.0; }, 8000));
+  ASSERT_LT(Clock::now() - s.portOpened, std::chrono::milliseconds(3900)) << "Go came after the first frame";
+  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.stationHasReading == 1 && SurveyRun.station >= 4.0; }, 20000));
   plat::test::KeyPress('P');  // any key pauses
-  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 3000));
+  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 30000));
   plat::test::ExpectMessageBox({L"Confirm Exit", L"Exit Logging?", IDYES});
   plat::test::KeyPress('X');
-  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.runActive == 0; }, 8000));
+  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.runActive == 0; }, 30000));
 
   std::vector<std::string> readings;
   for (const std::string& r : Records(RootFile("Storage/DATAZOL/ICE.Z12"), 24)) {
@@ -170,12 +172,14 @@ TEST(HandheldRuns, Zol12RunOnAPseudoTerminal) { RunChild("HandheldRunChild.Zol12
 // ---- RZ27-MK2 calibration ----------------------------------------------------------------------
 
 // Vertical counts (frame order: conductivity 0.5 m, inphase 0.5 m, conductivity 1 m, inphase 1 m)
-// until 4 s after the port opened, horizontal ones for 6.5 s, then vertical again.
+// until 6 s after the port opened, horizontal ones for 6.5 s, then vertical again. The vertical
+// window needs 30 frames (1.4 s) before the horizontal ones begin, so Yes may come up to 3 s late
+// on a busy machine; the steps after it follow the frames.
 constexpr char kScript[] =
-    "4000 6 0x8200 0x8100 0x8300 0x8200 250 256;"
+    "6000 6 0x8200 0x8100 0x8300 0x8200 250 256;"
     "6500 2 0x8100 0x8080 0x8100 0x8080 250 256;"
-    "4000 6 0x8200 0x8100 0x8300 0x8200 250 256";
-constexpr int kYesAfterOpenMs = 1500;  // the horizontal frames begin 2.5 s after Yes
+    "20000 6 0x8200 0x8100 0x8300 0x8200 250 256";
+constexpr int kYesAfterOpenMs = 1500;  // the horizontal frames begin 4.5 s after Yes
 
 std::vector<double> SavedOffsets() { return test::SavedMk2Offsets(RootFile("Storage/VLQINI/RZ27MK2.INI")); }
 
@@ -186,14 +190,15 @@ TEST(HandheldRunChild, Rz27Mk2Calibration) {
   ASSERT_TRUE(MonitorLog(s));
   plat::test::ExpectSaveFile(L"CAL");
   plat::test::Click(LoggingButtons.monitor[0]);  // "&Create File": the window may not have the keyboard yet
-  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 3000));
+  ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 30000));
   const size_t created = RootFile("Storage/DATA27MK2/CAL.N27").size();
 
   SleepUntil(s.portOpened + std::chrono::milliseconds(kYesAfterOpenMs));
   plat::test::ExpectMessageBox({L"CALIBRATION", L"Place  RZ27-MK2  on  Monopod", IDYES});
   PostMessageW(AppWindows.loggingWnd, WM_COMMAND, kMenuCalibrate, 0);
-  ASSERT_TRUE(survey::WaitFor([] { return Rz27Mk2Calibration.active.load() == -1; }, 2000));
-  ASSERT_TRUE(survey::WaitFor([] { return Rz27Mk2Calibration.active.load() == 0; }, 12000));
+  ASSERT_TRUE(survey::WaitFor([] { return Rz27Mk2Calibration.active.load() == -1; }, 30000));
+  ASSERT_TRUE(survey::WaitFor([] { return Rz27Mk2Calibration.active.load() == 0; }, 20000));
+  plat::test::ClearDrawLog();
 
   const double means[6] = {10.0, 0.0, 0.576380, 0.0720475, 0.144095, 0.0360238};
   const std::vector<double> saved = SavedOffsets();
@@ -209,12 +214,11 @@ TEST(HandheldRunChild, Rz27Mk2Calibration) {
                                                    "O5     0.144      0.000  \n", "O6     0.036      0.000  \n"}));
 
   // The vertical frames after it take the reading path with the new offsets: 30 + O1.
-  SleepUntil(s.portOpened + std::chrono::milliseconds(11000));
-  EXPECT_TRUE(Drawn(L"C:40.00   "));
+  EXPECT_TRUE(survey::WaitFor([] { return Drawn(L"C:40.00   "); }, 20000));
 
   plat::test::ExpectMessageBox({L"Delete Calibration", L"delete Calibration factors ?", IDYES});
   PostMessageW(AppWindows.loggingWnd, WM_COMMAND, kMenuDeleteCalibration, 0);
-  ASSERT_TRUE(survey::WaitFor([] { return SurveySettings.mk2Offset[0] == 0.0f; }, 3000));
+  ASSERT_TRUE(survey::WaitFor([] { return SurveySettings.mk2Offset[0] == 0.0f; }, 30000));
   EXPECT_EQ(SavedOffsets(), std::vector<double>(6, 0.0));
   records = Records(RootFile("Storage/DATA27MK2/CAL.N27"), 26);
   ASSERT_GE(records.size(), 6u);

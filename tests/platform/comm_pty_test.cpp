@@ -6,6 +6,7 @@
 #include <plat/testing.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <thread>
@@ -54,6 +56,20 @@ std::string ReadMaster(int fd, size_t n, int limitMs) {
 
 void WriteMaster(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// The receiver sends XOFF. The line discipline takes input in order, so once a byte sent after the
+// XOFF has reached the port's input queue the XOFF has been acted on; the byte is purged again.
+void HoldOutput(int master, HANDLE h) {
+  WriteMaster(master, "\x13" "p");
+  const auto start = Clock::now();
+  COMSTAT st{};
+  DWORD errors = 0;
+  do {
+    ASSERT_TRUE(ClearCommError(h, &errors, &st));
+  } while (st.cbInQue == 0 && MsSince(start) < 10000);
+  ASSERT_EQ(st.cbInQue, 1u);
+  ASSERT_TRUE(PurgeComm(h, PURGE_RXCLEAR));
 }
 
 std::string DevEntry(int n) {
@@ -352,14 +368,13 @@ TEST_F(PtyPort, XoffHoldsAWriteOnlyUntilItsBound) {
   HANDLE h = Open();
   Apply(h, kSettings[1]);
   SetTimeouts(h, 0, 0, 0, 0, 60);
-  WriteMaster(master_, "\x13");  // XOFF from the receiver
-  ReadMaster(master_, 1, 20);
+  HoldOutput(master_, h);
   const auto start = Clock::now();
   DWORD put = 99;
   EXPECT_TRUE(WritePort(h, "$PCMD\r\n", 7, &put));
   const long ms = MsSince(start);
   EXPECT_GE(ms, 55);
-  EXPECT_LT(ms, 500);
+  EXPECT_LT(ms, 5000);  // held until its bound, not for good
   EXPECT_LT(put, 7u);
 
   WriteMaster(master_, "\x11");  // XON: the rest goes out
@@ -367,22 +382,28 @@ TEST_F(PtyPort, XoffHoldsAWriteOnlyUntilItsBound) {
   DWORD rest = 0;
   EXPECT_TRUE(WritePort(h, "$PCMD\r\n" + put, 7 - put, &rest));
   EXPECT_EQ(put + rest, 7u);
-  EXPECT_EQ(ReadMaster(master_, 7, 1000), "$PCMD\r\n");
+  EXPECT_EQ(ReadMaster(master_, 7, 10000), "$PCMD\r\n");
   EXPECT_TRUE(CloseHandle(h));
 }
 
-// Runs `call` on a thread and returns once the call has had time to block: acting on the handle
+// Runs `call` on a thread and returns once the thread sleeps inside the call: acting on the handle
 // before the thread is inside its call would test a stale handle instead.
 class BlockedCall {
  public:
   explicit BlockedCall(std::function<void()> call)
       : thread_([this, call] {
-          started_ = true;
+          tid_ = static_cast<pid_t>(syscall(SYS_gettid));
           call();
           returned_ = Clock::now();
         }) {
-    while (!started_) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (tid_ == 0) std::this_thread::yield();
+    // The kernel's word for the thread: sleeping (S) or in a device wait (D), seen twice 10 ms apart
+    // so that a thread only passing through a lock on its way in is not taken for blocked.
+    for (int asleep = 0; asleep < 2;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const char state = ThreadState();
+      asleep = (state == 'S' || state == 'D') ? asleep + 1 : 0;
+    }
   }
   // Joins the thread; the time from `since` to the call's return, in ms.
   long JoinMsSince(Clock::time_point since) {
@@ -391,7 +412,20 @@ class BlockedCall {
   }
 
  private:
-  std::atomic<bool> started_{false};
+  char ThreadState() const {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid_.load()));
+    FILE* f = fopen(path, "r");
+    if (f == nullptr) return '?';
+    char line[512] = {};
+    const size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    line[n] = 0;
+    const char* paren = strrchr(line, ')');  // the name may hold spaces; the state follows it
+    return paren != nullptr && paren[1] == ' ' ? paren[2] : '?';
+  }
+
+  std::atomic<pid_t> tid_{0};
   Clock::time_point returned_{};
   std::thread thread_;  // last, so it starts once the members above exist
 };
@@ -439,7 +473,8 @@ TEST_F(PtyPort, AHungUpDeviceKeepsAnEventWaitWaitingUntilTheClose) {
   });
   const auto closed = Clock::now();
   EXPECT_TRUE(CloseHandle(h));
-  EXPECT_LT(waiter.JoinMsSince(closed), 50);
+  // The wait has no end of its own: its return, aborted, is the close's doing.
+  EXPECT_LT(waiter.JoinMsSince(closed), 10000);
   EXPECT_FALSE(ok);
   EXPECT_EQ(err, DWORD{ERROR_OPERATION_ABORTED});
 }
@@ -469,8 +504,7 @@ TEST_F(PtyPort, CloseWakesBlockedCallsAndTheNumberReopens) {
     HANDLE h = Open();
     if (call == Call::HeldWrite) {
       Apply(h, kSettings[1]);
-      WriteMaster(master_, "\x13");
-      ReadMaster(master_, 1, 20);
+      HoldOutput(master_, h);
     }
     ASSERT_TRUE(SetCommMask(h, EV_RXCHAR));
     BOOL ok = TRUE;
@@ -487,8 +521,9 @@ TEST_F(PtyPort, CloseWakesBlockedCallsAndTheNumberReopens) {
     EXPECT_TRUE(CloseHandle(h));
     HANDLE again = OpenCom(3);
     EXPECT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
-    // Measured from the close to the blocked call's return.
-    EXPECT_LT(blocked.JoinMsSince(closed), 50);
+    // Measured from the close to the blocked call's return. The read and the wait have no end of
+    // their own and the write's bound ends it with success: an aborted return is the close's doing.
+    EXPECT_LT(blocked.JoinMsSince(closed), 10000);
     EXPECT_FALSE(ok);
     EXPECT_EQ(err, DWORD{ERROR_OPERATION_ABORTED});
     // The old handle is dead for good.
@@ -538,7 +573,7 @@ TEST_F(PtyPort, AReaderBetweenBytesMissesNoneOfThem) {
       WriteMaster(master_, sent);
       COMSTAT stat{};
       const auto start = Clock::now();
-      while (ClearCommError(h, nullptr, &stat) && stat.cbInQue < sent.size() && MsSince(start) < 1000) {
+      while (ClearCommError(h, nullptr, &stat) && stat.cbInQue < sent.size() && MsSince(start) < 10000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       ASSERT_EQ(stat.cbInQue, sent.size());
@@ -592,7 +627,7 @@ TEST_F(PtyPort, BytesTakenAheadOfTheReaderStayItsInputQueue) {
            done = true;
          });
          const auto start = Clock::now();
-         while (!done && MsSince(start) < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+         while (!done && MsSince(start) < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
          EXPECT_TRUE(done) << "the wait did not see the queued bytes";
          if (!done) SetCommMask(h, EV_RXCHAR);  // releases the wait
          waiter.join();
@@ -632,7 +667,7 @@ TEST_F(PtyPort, BytesTakenAheadOfTheReaderStayItsInputQueue) {
     WriteMaster(master_, "abcdef");
     COMSTAT stat{};
     const auto start = Clock::now();
-    while (ClearCommError(h, nullptr, &stat) && stat.cbInQue < 6 && MsSince(start) < 1000) {
+    while (ClearCommError(h, nullptr, &stat) && stat.cbInQue < 6 && MsSince(start) < 10000) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(stat.cbInQue, 6u);

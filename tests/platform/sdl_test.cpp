@@ -609,7 +609,7 @@ TEST_F(SdlDisplay, TheAutoClockStepsWhileTheUiThreadWaitsInTheDisplay) {
   HWND h = Top(WS_VISIBLE, {0, 0, 240, 320}, L"Main");
   const DWORD start = GetTickCount();
   const auto real = std::chrono::steady_clock::now();
-  SetTimer(h, 7, 300, nullptr);
+  SetTimer(h, 7, 3000, nullptr);
   int ticks = 0;
   MSG m;
   while (ticks < 3 && GetMessageW(&m, nullptr, 0, 0) > 0) {
@@ -617,8 +617,8 @@ TEST_F(SdlDisplay, TheAutoClockStepsWhileTheUiThreadWaitsInTheDisplay) {
     DispatchMessageW(&m);
   }
   KillTimer(h, 7);
-  EXPECT_EQ(GetTickCount() - start, 900u);
-  EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::milliseconds(500));
+  EXPECT_EQ(GetTickCount() - start, 9000u);
+  EXPECT_LT(std::chrono::steady_clock::now() - real, std::chrono::milliseconds(3000));  // not slept
 }
 
 TEST_F(SdlDisplay, AnEventStormNeverHoldsUpSentMessages) {

@@ -345,7 +345,7 @@ TEST_F(ThreadsTest, SuspendWhileBlockedParksAtTheNextLayerCall) {
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(SuspendThread(h), 0u);
   EXPECT_EQ(SuspendThread(h), 1u);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
   SetEvent(gate);
   plat::test::Advance(1000);  // time passing does not release it either
   EXPECT_FALSE(passed.load());

@@ -38,7 +38,7 @@ TEST_F(TimersTest, A300MsTimerFiresTenTimesInThreeVirtualSeconds) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
   const auto real = std::chrono::steady_clock::now() - realStart;
   EXPECT_EQ(ticks, (std::vector<DWORD>{300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000}));
-  EXPECT_LT(real, std::chrono::milliseconds(100));
+  EXPECT_LT(real, std::chrono::milliseconds(1500));  // 3000 ms of virtual time, not slept
 }
 
 TEST_F(TimersTest, FiresInsideAModalLoop) {

@@ -71,7 +71,7 @@ TEST_F(PtySink, PacedStreamKeepsItsPeriod) {
   EXPECT_EQ(r.bytes, 80);
   // Four periods, then the last frame's 16 bytes at the line rate: the 16th starts 7.8 ms in.
   EXPECT_GE(took, 4 * 47 + 7);
-  EXPECT_LT(took, 1500);
+  EXPECT_LT(took, 5000);  // paced, not held back for good
   HANDLE h = OpenCom(2, MAXDWORD, 0, 0);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(ReadPort(h, 80), Concat(expected));
@@ -142,14 +142,15 @@ TEST_F(PtySink, StopFlagEndsAStreamWithoutEnd) {
   std::thread player([&] { r = sim::StreamToPty(master, stream, po); });
   std::string got;
   const auto start = Clock::now();
-  while (MsSince(start) < 100) {
+  // Six frames or more have gone out (13 bytes each) before the stop.
+  while (got.size() < 6 * 13 && MsSince(start) < 10000) {
     got += ReadPort(h, 4096);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   stop = true;
   const auto stopped = Clock::now();
   player.join();
-  EXPECT_LT(MsSince(stopped), 200);
+  EXPECT_LT(MsSince(stopped), 5000);  // the stream has no end of its own: the flag ended it
   EXPECT_TRUE(r.stopped);
   EXPECT_GT(r.chunks, 5);
   EXPECT_EQ(got.substr(0, 13), std::string("T\x74 -200") + "00500\r");

@@ -483,8 +483,8 @@ TEST_P(ReaderEnd, AReaderHeldInItsSendAcrossTheRunsEndLeavesTheStateClosed) {
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderEnd, ::testing::Values(kMeter, kZol12, kMk2),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// On the real clock: a close ends a reader blocked in its read (or the poll in its sleep) within
-// 50 ms.
+// A close ends a reader blocked in its read (or the poll in its sleep) within 50 ms of virtual
+// time.
 struct BlockedCase {
   const char* name;
   int model;
@@ -495,7 +495,11 @@ void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.name; }
 
 class ReaderClose : public ::testing::TestWithParam<BlockedCase> {
  protected:
-  void SetUp() override { plat::test::UseTempRoot(); }
+  void SetUp() override {
+    plat::test::UseTempRoot();
+    plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2014, 5, 3, 9, 0, 0),
+                                plat::test::ClockMode::Auto);
+  }
   void TearDown() override {
     ResetEngineState();
     plat::test::Reset();
@@ -510,12 +514,13 @@ TEST_P(ReaderClose, EndsWithin50MsOfTheClose) {
   SurveySettings.markerPort = 1;
   ASSERT_EQ(c.markerPort ? OpenMarkerPort() : OpenInstrumentPort(), 1);
   HANDLE reader = StartThread(c.proc);
-  Sleep(30);  // in its reads
-  const auto t = std::chrono::steady_clock::now();
+  ASSERT_TRUE(plat::test::WaitIdle());  // blocked in its read, event wait or sleep
+  const DWORD t = GetTickCount();
   ClosePortField(field);
   ASSERT_EQ(WaitForSingleObject(reader, 1000), DWORD{WAIT_OBJECT_0});
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t);
-  EXPECT_LE(ms.count(), 50);
+  // Virtual time moves only when every thread waits: a reader woken by the close itself ends at
+  // once, one that needs a time-out to notice takes the clock past it.
+  EXPECT_LE(GetTickCount() - t, 50u);
   EXPECT_TRUE(JoinThread(reader));
 }
 

@@ -1,9 +1,11 @@
-// The RZ56 request hand-shake on the real clock, as a smoke test under ThreadSanitizer: a 1 ms
+// The RZ56 request hand-shake with real threads, as a smoke test under ThreadSanitizer: a 1 ms
 // requester against an instrument that answers at once, every 7th answer with a bad tag. Every
-// request is answered and the link never stalls.
+// request is answered and the link never stalls. Time is virtual and moves only when every thread
+// waits, so a busy machine cannot make an answer late.
 // test-labels: threads
 #include <gtest/gtest.h>
 #include <plat/kernel.h>
+#include <plat/test_clock.h>
 #include <plat/test_comm.h>
 #include <windows.h>
 
@@ -21,6 +23,8 @@ namespace {
 
 TEST(Rz56Hammer, TenThousandRequestsAllComplete) {
   plat::test::UseTempRoot();
+  plat::test::UseVirtualClock(1000000, plat::test::MakeSystemTime(2026, 5, 3, 9, 0, 0),
+                              plat::test::ClockMode::Auto);
   test::UseBuild(kModelRz56Mk2);
   auto port = plat::test::AttachVirtualPort(1);
   sim::Rz56Options o;

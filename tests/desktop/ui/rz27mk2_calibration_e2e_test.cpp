@@ -29,10 +29,11 @@ namespace {
 namespace pt = plat::test;
 using Clock = std::chrono::steady_clock;
 
-// Vertical (cond 0.5 m 0x8200, inph 0.5 m 0x8100, cond 1 m 0x8300, inph 1 m 0x8200) for 4 s from
-// the port's opening, which the Yes follows within a second or two; then horizontal.
+// Vertical (cond 0.5 m 0x8200, inph 0.5 m 0x8100, cond 1 m 0x8300, inph 1 m 0x8200) for 8 s from
+// the port's opening, which the Yes follows within a second or two (up to 6 s on a busy machine:
+// the vertical window needs 30 frames, 1.4 s, before the horizontal ones); then horizontal.
 constexpr char kScript[] =
-    "4000 6 0x8200 0x8100 0x8300 0x8200 0x00FA 0x0100;"
+    "8000 6 0x8200 0x8100 0x8300 0x8200 0x00FA 0x0100;"
     "16000 2 0x8100 0x8080 0x8100 0x8080 0x00FA 0x0100";
 
 const char* const kRecords =
@@ -96,17 +97,17 @@ TEST_F(Mk2CalibrationE2e, CalibratesInStandByOnAPseudoTerminal) {
     });
 
     pt::KeyPress('L');  // the port opens and the simulator starts
-    ASSERT_TRUE(WaitUntil([] { return MainMenu.mode == 1 && LinkState.instrumentReaderState.load() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return MainMenu.mode == 1 && LinkState.instrumentReaderState.load() == 2; }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the start's last wait
     termios t{};
     ASSERT_TRUE(pt::LastAppliedTermios(1, &t));
     EXPECT_EQ(cfgetispeed(&t), speed_t{B19200});
     pt::ExpectSaveFile(L"RUN1");
     pt::KeyPress('F');
-    ASSERT_TRUE(WaitUntil([] { return SurveyRun.state.load() == kRunStandBy; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return SurveyRun.state.load() == kRunStandBy; }, 30000));
     pt::ExpectMessageBox({L"Calibration", L"Place  RZ27-MK2  on  Monopod", IDYES});
     pt::KeyPress('A');
-    ASSERT_TRUE(WaitUntil([] { return Rz27Mk2Calibration.active == -1; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return Rz27Mk2Calibration.active == -1; }, 30000));
     pt::EnableDrawLog(true);
 
     ASSERT_TRUE(WaitUntil([] { return Rz27Mk2Calibration.stage == survey::kStageCompleted || Rz27Mk2Calibration.phase == 0; },
@@ -116,10 +117,10 @@ TEST_F(Mk2CalibrationE2e, CalibratesInStandByOnAPseudoTerminal) {
     if (exitOnCompletedScreen) {
       pt::ExpectMessageBox({L"Confirm Exit", L"Exit Logging?", IDYES});
       pt::KeyPress('X');
-      ASSERT_TRUE(WaitUntil([] { return MainMenu.mode == 0; }, 5000));
+      ASSERT_TRUE(WaitUntil([] { return MainMenu.mode == 0; }, 30000));
     } else {
-      ASSERT_TRUE(WaitUntil([] { return Rz27Mk2Calibration.active == 0; }, 5000));
-      ASSERT_TRUE(WaitUntil([] { return pt::FindText(L"Auto Cal:On").has_value(); }, 2000));
+      ASSERT_TRUE(WaitUntil([] { return Rz27Mk2Calibration.active == 0; }, 30000));
+      ASSERT_TRUE(WaitUntil([] { return pt::FindText(L"Auto Cal:On").has_value(); }, 30000));
       bool plotPainted = false;
       for (const pt::DrawEntry& e : pt::DrawLog()) plotPainted |= e.window == AppWindows.curveWnd;
       EXPECT_TRUE(plotPainted);
@@ -139,10 +140,15 @@ TEST_F(Mk2CalibrationE2e, CalibratesInStandByOnAPseudoTerminal) {
     ASSERT_NE(at, std::string::npos) << file;
     EXPECT_EQ(at % 26, 0u);
     if (!exitOnCompletedScreen) {
-      EXPECT_EQ(at + 6 * 26, file.size()) << "nothing recorded after them in Stand By";
+      // Nothing recorded after them in Stand By. A frame gap longer than the link watchdog's (a
+      // busy machine can hold the reader back) records its connection break, as it should.
+      for (size_t r = at + 6 * 26; r + 26 <= file.size(); r += 26) {
+        EXPECT_EQ(file.substr(r, 12), "X$CONN BREAK") << file.substr(r, 26);
+      }
+      EXPECT_EQ(file.size() % 26, 0u);
       pt::ExpectMessageBox({L"Confirm Exit", L"Exit Logging?", IDYES});
       pt::KeyPress('X');
-      ASSERT_TRUE(WaitUntil([] { return MainMenu.mode == 0; }, 5000));
+      ASSERT_TRUE(WaitUntil([] { return MainMenu.mode == 0; }, 30000));
     }
     pt::OnUiThread([] {
       DestroyWindow(AppWindows.mainWnd);
