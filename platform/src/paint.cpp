@@ -154,9 +154,11 @@ void PaintNow(const std::shared_ptr<Window>& w) {
   {
     std::lock_guard<std::mutex> lock(KernelMutex());
     before = w->validations;
+    ++w->painting;
   }
   CallProc(w, WM_PAINT, 0, 0);
   std::lock_guard<std::mutex> lock(KernelMutex());
+  --w->painting;
   // A handler that did not validate is validated here, so there is no paint loop.
   if (w->validations == before) ValidateLocked(w.get(), nullptr);
 }
@@ -227,8 +229,12 @@ BOOL UpdateWindow(HWND h) {
     return FALSE;
   }
   std::unique_lock<std::mutex> lk(KernelMutex());
-  if (VisibleLocked(w.get()) && !w->update.empty() && !w->destroyed) {
-    if (w->queue->threadId == CurrentThreadCtx()->id) {
+  // For another thread, a paint that the owner thread has begun counts as pending: its handler may
+  // not yet have read what the caller is about to change.
+  const bool own = w->queue->threadId == CurrentThreadCtx()->id;
+  const bool pending = !w->update.empty() || (!own && w->painting > 0);
+  if (VisibleLocked(w.get()) && pending && !w->destroyed) {
+    if (own) {
       lk.unlock();
       PaintNow(w);
     } else {

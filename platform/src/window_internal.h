@@ -89,6 +89,7 @@ struct Window {
   std::vector<RECT> update;  // client coordinates
   bool erase = false;
   uint64_t validations = 0;  // counts BeginPaint and ValidateRect calls
+  int painting = 0;          // WM_PAINT handlers of this window now running on its thread
   bool visible = false;  // the window's own WS_VISIBLE
   bool destroying = false;
   bool destroyed = false;

@@ -3,6 +3,8 @@
 // GDI object they make.
 // test-labels: threads
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "../../bench/window_scene.h"
 #include "window_test_util.h"
@@ -94,6 +96,50 @@ TEST_F(ThreadsTest, UpdateWindowFromAWorkerWaitsForTheUiThreadsPaint) {
   EXPECT_TRUE(rec.Of(WM_USER).empty());  // the post waits for the message loop
   plat::test::PumpUntilIdle();
   EXPECT_EQ(rec.Of(WM_USER).size(), 1u);
+  CloseHandle(t);
+}
+
+// The UI thread's own loop has begun a paint (the update region is already validated) when a
+// worker changes what it shows and calls UpdateWindow: the call waits for that paint to end, so the
+// worker's next change cannot reach the paint in progress.
+TEST_F(ThreadsTest, UpdateWindowFromAWorkerWaitsForAPaintTheUiThreadHasBegun) {
+  HWND h = Top();
+  plat::test::PumpUntilIdle();
+  struct Job {
+    HWND h;
+    std::atomic<int> value{0};
+    std::atomic<bool> inPaint{false};
+    std::atomic<bool> returned{false};
+  } job{h};
+  int shown = -1;
+  On(WM_PAINT, [&](HWND hwnd, WPARAM, LPARAM, LRESULT*) {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    if (job.value.load() == 1 && shown < 0) {
+      job.inPaint = true;
+      // Long enough for a worker that did not wait to make its next change.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (!job.returned && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+      shown = job.value.load();
+    }
+    EndPaint(hwnd, &ps);
+    return true;
+  });
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* j = static_cast<Job*>(p);
+        j->value = 1;
+        InvalidateRect(j->h, nullptr, TRUE);
+        while (!j->inPaint) std::this_thread::yield();
+        UpdateWindow(j->h);
+        j->value = 2;
+        j->returned = true;
+        return 0;
+      },
+      &job, 0, nullptr);
+  while (plat::WaitServicingSends(t, 1) != WAIT_OBJECT_0) plat::test::PumpUntilIdle();
+  EXPECT_EQ(shown, 1);
   CloseHandle(t);
 }
 
