@@ -1,5 +1,6 @@
 #include "common/settings_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -23,22 +24,35 @@ int EndLine(char* buf, int size, int stored, bool any, bool lineFeed, char last)
   return length;
 }
 
-int ReadLine(HANDLE file, char* buf, int size) {
+bool SettingsBytes::Refill() {
+  if (file_ == INVALID_HANDLE_VALUE) return false;
+  DWORD got = 0;
+  if (!ReadFile(file_, block_, sizeof block_, &got, nullptr) || got == 0) {
+    file_ = INVALID_HANDLE_VALUE;  // nothing more is read after the end or a failure
+    return false;
+  }
+  at_ = 0;
+  end_ = got;
+  return true;
+}
+
+int ReadLine(SettingsBytes& in, char* buf, int size) {
   int stored = 0;
   bool any = false;
   bool lineFeed = false;
-  char last = 0;
-  for (;;) {
-    char c = 0;
-    DWORD got = 0;
-    if (!ReadFile(file, &c, 1, &got, nullptr) || got == 0) break;
+  char last = 0;  // the last byte before the line feed or the end, kept or not
+  const char* bytes = nullptr;
+  size_t n = 0;
+  while (!lineFeed && in.Peek(&bytes, &n)) {
     any = true;
-    if (c == '\n') {
-      lineFeed = true;
-      break;
-    }
-    if (stored < size) buf[stored++] = c;
-    last = c;
+    const auto* feed = static_cast<const char*>(memchr(bytes, '\n', n));
+    const size_t part = feed ? static_cast<size_t>(feed - bytes) : n;
+    const size_t kept = std::min(part, static_cast<size_t>(size - stored));
+    memcpy(buf + stored, bytes, kept);
+    stored += static_cast<int>(kept);
+    if (part > 0) last = bytes[part - 1];
+    lineFeed = feed != nullptr;
+    in.Take(feed ? part + 1 : part);
   }
   return EndLine(buf, size, stored, any, lineFeed, last);
 }
@@ -76,10 +90,11 @@ bool LoadSettingsFile(const wchar_t* path, const char* version, int lineMax, con
     return false;
   }
   std::vector<char> line(static_cast<size_t>(lineMax > 1 ? lineMax : 2));
-  const int length = ReadLine(file, line.data(), static_cast<int>(line.size()));
+  SettingsBytes in(file);
+  const int length = ReadLine(in, line.data(), static_cast<int>(line.size()));
   const bool sameVersion =
       length == static_cast<int>(strlen(version)) && memcmp(line.data(), version, static_cast<size_t>(length)) == 0;
-  if (sameVersion) readLines(file);
+  if (sameVersion) readLines(in);
   CloseHandle(file);
   // Another program version or build: nothing is read, the values in force replace it.
   return sameVersion || ReplaceSettingsFile(path, version, writeLines);

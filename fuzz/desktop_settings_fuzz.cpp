@@ -1,6 +1,7 @@
-// The desktop settings reader on any file: the input is written as a settings file under a scratch
-// drive root and read, after its version line, under every desktop model's build, before and after
-// the logging window fixes the plot height.
+// The desktop settings reader on any file: the input, as the bytes of a settings file, is read after
+// its version line under every desktop model's build, before and after the logging window fixes the
+// plot height, through the same line reader and value parser as a file on disk (which only adds
+// the reads of its blocks).
 #include <windows.h>
 
 #include <cmath>
@@ -12,14 +13,10 @@
 #include "engine/settings.h"
 #include "engine/state.h"
 #include "fuzz_check.h"
-#include "fuzz_root.h"
 
 using namespace desktop;
 
-constexpr const wchar_t* kInputFile = L"\\fuzz.ini";
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteInputFile(kInputFile, data, size);
   for (int32_t model = kModelFirst; model <= kModelLast; ++model) {
     for (int32_t height : {0, 384}) {
       ResetEngineState();
@@ -27,10 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       switches.modelIndex = model;
       FillBuildConfig(switches);
       ScreenLayout.plotHeight = height;
-      ReadInputFile(kInputFile, [](HANDLE in) {
-        char line[kSettingsLineMax];
-        if (ReadLine(in, line) >= 0) ReadSettings(in);  // the value lines after the version line
-      });
+      survey::SettingsBytes in(data, size);
+      char line[kSettingsLineMax];
+      if (ReadLine(in, line) >= 0) ReadSettings(in);  // the value lines after the version line
       FUZZ_CHECK(SurveySettings.dataFolder[SurveySettingsData::kDataFolderMax] == 0);
       FUZZ_CHECK(SurveySettings.surveyLine[SurveySettingsData::kSurveyLineMax] == 0);
       FUZZ_CHECK(std::isfinite(PlotState.pxPerUnit0) && std::isfinite(PlotState.pxPerUnit1));
@@ -40,10 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(LinkState.sampleDivisor >= 1);
     }
   }
-  return 0;
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  UseScratchRoot("desktop-settings");
   return 0;
 }

@@ -223,13 +223,13 @@ bool WriteSettings(HANDLE file) {
   return true;
 }
 
-void ReadSettings(HANDLE file) {
+void ReadSettings(survey::SettingsBytes& in) {
   char text[kSettingsLineMax];
   bool inFile = true;  // false once the file has ended: the rest keep the values in force
   for (const SettingsLine& line : kLines) {
     if (Applies(line.builds)) {
       for (int32_t i = 0; inFile && i < line.count; ++i) {
-        inFile = ReadLine(file, text) >= 0;
+        inFile = ReadLine(in, text) >= 0;
         if (inFile) ParseLine(line, i, text);
       }
       Derive(line.then);

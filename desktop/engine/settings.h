@@ -24,10 +24,10 @@ bool WriteSettings(HANDLE file);
 
 // Reads the value lines in file order and derives the values that follow them on the way. Lines
 // missing at the end keep the values in force; the derived values are still computed.
-void ReadSettings(HANDLE file);
+void ReadSettings(survey::SettingsBytes& in);
 
-// One line of the file into buf (kSettingsLineMax bytes); its length, or -1 at end of file.
-inline int ReadLine(HANDLE file, char* buf) { return survey::ReadLine(file, buf, kSettingsLineMax); }
+// One line of the file into buf (kSettingsLineMax bytes); its length, or -1 at the end.
+inline int ReadLine(survey::SettingsBytes& in, char* buf) { return survey::ReadLine(in, buf, kSettingsLineMax); }
 
 // The model's start values: scales, pixel factors and grid, component and dipole, the record
 // length, and the GPS display table. Called once before the settings are loaded.

@@ -1,6 +1,5 @@
 #include "engine/settings.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -302,18 +301,6 @@ bool WriteSettings(HANDLE file) {
   return true;
 }
 
-bool SettingsBytes::Refill() {
-  if (file_ == INVALID_HANDLE_VALUE) return false;
-  DWORD got = 0;
-  if (!ReadFile(file_, block_, sizeof block_, &got, nullptr) || got == 0) {
-    file_ = INVALID_HANDLE_VALUE;  // nothing more is read after the end or a failure
-    return false;
-  }
-  at_ = 0;
-  end_ = got;
-  return true;
-}
-
 void ReadSettings(SettingsBytes& in) {
   char line[kSettingsLineMax];
   bool more = true;
@@ -328,27 +315,6 @@ void ReadSettings(SettingsBytes& in) {
     }
     Recompute(l.after);
   }
-}
-
-int ReadLine(SettingsBytes& in, char* buf) {
-  int stored = 0;
-  bool any = false;
-  bool lineFeed = false;
-  char last = 0;  // the last byte before the line feed or the end, kept or not
-  const char* bytes = nullptr;
-  size_t n = 0;
-  while (!lineFeed && in.Peek(&bytes, &n)) {
-    any = true;
-    const auto* feed = static_cast<const char*>(memchr(bytes, '\n', n));
-    const size_t part = feed ? static_cast<size_t>(feed - bytes) : n;
-    const size_t kept = std::min(part, static_cast<size_t>(kSettingsLineMax - stored));
-    memcpy(buf + stored, bytes, kept);
-    stored += static_cast<int>(kept);
-    if (part > 0) last = bytes[part - 1];
-    lineFeed = feed != nullptr;
-    in.Take(feed ? part + 1 : part);
-  }
-  return survey::EndLine(buf, kSettingsLineMax, stored, any, lineFeed, last);
 }
 
 void LoadSaveSettings(int save) {

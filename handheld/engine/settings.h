@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <cstddef>
+#include "common/settings_file.h"
 
 namespace handheld {
 
@@ -21,44 +21,13 @@ void LoadSaveSettings(int save);
 // Writes the value lines in file order, each with one write. False when a write failed.
 bool WriteSettings(HANDLE file);
 
-// The bytes of a settings file as the reader takes them: an open file, read in blocks of 512
-// bytes from its position on, or the same bytes in memory. Either gives the same lines.
-class SettingsBytes {
- public:
-  explicit SettingsBytes(HANDLE file) : file_(file) {}
-  SettingsBytes(const void* bytes, size_t size) : data_(static_cast<const char*>(bytes)), end_(size) {}
-  SettingsBytes(const SettingsBytes&) = delete;
-  SettingsBytes& operator=(const SettingsBytes&) = delete;
-
-  // The bytes at hand (refilled from the file when none are left); false at the end, and from a
-  // file also once a read has failed.
-  bool Peek(const char** bytes, size_t* n) {
-    if (at_ == end_ && !Refill()) return false;
-    *bytes = data_ + at_;
-    *n = end_ - at_;
-    return true;
-  }
-  // Moves past n of the bytes that Peek gave.
-  void Take(size_t n) { at_ += n; }
-
- private:
-  bool Refill();
-
-  HANDLE file_ = INVALID_HANDLE_VALUE;  // none: the bytes are in memory
-  const char* data_ = block_;
-  size_t at_ = 0;
-  size_t end_ = 0;
-  char block_[512] = {};
-};
+using survey::SettingsBytes;
 
 // Reads the value lines in file order and runs the recomputations on the way. Lines missing at the
 // end of the file keep the values in force; the recomputations still run.
 void ReadSettings(SettingsBytes& in);
 
-// Reads one line into buf (kSettingsLineMax bytes) and returns its length, or -1 at the end.
-// The byte before the line feed (the carriage return) is dropped; a last line without a line feed
-// keeps its bytes, less a final carriage return. A longer line keeps its first
-// kSettingsLineMax - 1 bytes and is consumed up to its line feed. The text ends with NUL.
-int ReadLine(SettingsBytes& in, char* buf);
+// One line into buf (kSettingsLineMax bytes); its length, or -1 at the end (survey::ReadLine).
+inline int ReadLine(SettingsBytes& in, char* buf) { return survey::ReadLine(in, buf, kSettingsLineMax); }
 
 }  // namespace handheld
