@@ -20,10 +20,10 @@ constexpr COMMTIMEOUTS kMarkerTimeouts{65535, 1000, 1000, 0, 0};
 
 void ShowFailure(const char* text) { MessageBoxA(AppWindows.monitorGpsWnd, text, kCaption, MB_OK); }
 
-// "Cannot open COM%d for <what>" with the COM number the setting stands for (setting + 1).
+// "Cannot open COM%d for <what>" with the COM number the setting stands for.
 void ShowComFailure(int32_t setting, const char* what) {
   char text[64];
-  snprintf(text, sizeof text, "Cannot open COM%d for %s", static_cast<int>(setting) + 1, what);
+  snprintf(text, sizeof text, "Cannot open COM%lld for %s", static_cast<long long>(ComNumberOfSetting(setting)), what);
   ShowFailure(text);
 }
 
@@ -38,6 +38,8 @@ HANDLE OpenCom(int comNumber) {
 DWORD InstrumentBaudRate() { return BuildConfig.modelIndex == kModelRz27Mk2 ? CBR_19200 : CBR_9600; }
 
 }  // namespace
+
+int64_t ComNumberOfSetting(int32_t setting) { return int64_t{setting} + 1; }
 
 int PortComNumber(PortRole role, int32_t setting) {
   if (role == PortRole::kMarker) return setting >= 1 && setting < kMarkerSettings ? setting : 0;
@@ -78,9 +80,8 @@ int32_t OpenGpsPort() {
 }
 
 int32_t OpenMarkerPort() {
-  const int com = PortComNumber(PortRole::kMarker, SurveySettings.markerPort);
-  if (com == 0) return 0;  // disabled: there is no port to open
-  HANDLE h = OpenCom(com);
+  if (SurveySettings.markerPort == 0) return 0;  // disabled: there is no port to open
+  HANDLE h = OpenCom(PortComNumber(PortRole::kMarker, SurveySettings.markerPort));
   if (h == INVALID_HANDLE_VALUE) {
     ShowFailure(kMarkerFailure);
     return 0;

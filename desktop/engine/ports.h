@@ -17,6 +17,10 @@ enum class PortRole : uint8_t { kInstrument, kGps, kMarker };
 // disabled.
 int PortComNumber(PortRole role, int32_t setting);
 
+// The COM number an instrument or GPS setting stands for, setting + 1, computed wide so that any
+// setting has one to show; only settings 0 to 11 name a port the program offers.
+int64_t ComNumberOfSetting(int32_t setting);
+
 // True when the marker setting names the instrument's COM port (a disabled marker shares nothing).
 bool MarkerSharesInstrumentPort(int32_t markerSetting, int32_t instrumentSetting);
 
@@ -24,8 +28,8 @@ bool MarkerSharesInstrumentPort(int32_t markerSetting, int32_t instrumentSetting
 void ComPortName(int comNumber, char* out, size_t outSize);
 
 // Each opener returns 1 when its LinkState handle holds the open, configured port, and 0 after
-// the failure message (the handle keeps the invalid value). A setting that names no port gets the
-// message and 0; a disabled marker returns 0 without a message.
+// the failure message (the handle keeps the invalid value). A setting that names no port opens
+// nothing and gets the message and 0; a disabled marker (0) returns 0 without a message.
 int32_t OpenInstrumentPort();
 int32_t OpenGpsPort();
 int32_t OpenMarkerPort();

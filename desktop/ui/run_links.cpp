@@ -108,13 +108,11 @@ bool StartRz56Mk2(HWND main, HWND logging) {
   return ok;
 }
 
-// The RZ27-MK2's marker on a port of its own is watched by a thread of the run.
+// The RZ27-MK2's marker on a port of its own is watched by a thread of the run; a setting that
+// names no port fails as a port that cannot be opened.
 void StartMarkerWatcher() {
   const int32_t marker = SurveySettings.markerPort;
-  if (PortComNumber(PortRole::kMarker, marker) == 0 ||
-      MarkerSharesInstrumentPort(marker, SurveySettings.instrumentPort)) {
-    return;
-  }
+  if (marker == 0 || MarkerSharesInstrumentPort(marker, SurveySettings.instrumentPort)) return;
   OpenMarkerPort();  // on failure the watcher finds no port and ends at once
   SurveyRun.markerOpened = true;
   WorkerThreads.marker = StartThread(MarkerPollThread);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/models.h"
+#include "engine/ports.h"
 #include "engine/state.h"
 #include "engine/plot_scale.h"
 #include "engine/settings.h"
@@ -21,12 +22,14 @@ std::optional<std::string> PortConflict(int32_t model, int32_t gpsEnabled, int32
   if (gpsEnabled < 1) return std::nullopt;
   char text[64];
   if (instrumentPort == gpsPort) {
-    std::snprintf(text, sizeof text, "Com%d Assigned to Instrument and GPS", gpsPort + 1);
+    std::snprintf(text, sizeof text, "Com%lld Assigned to Instrument and GPS",
+                  static_cast<long long>(ComNumberOfSetting(gpsPort)));
     return text;
   }
   // The desktop marker setting n names COMn.
   if (model == kModelRz27Mk2 && markerPort >= 1 && markerPort - 1 == gpsPort) {
-    std::snprintf(text, sizeof text, "Com%d Assigned to Hard Marker and GPS", gpsPort + 1);
+    std::snprintf(text, sizeof text, "Com%lld Assigned to Hard Marker and GPS",
+                  static_cast<long long>(ComNumberOfSetting(gpsPort)));
     return text;
   }
   return std::nullopt;

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+
+#include "engine/ports.h"
 
 namespace desktop {
 namespace {
@@ -41,7 +44,7 @@ std::string Choice(const char* const (&texts)[N], int32_t value, int32_t first =
   return Number(value);
 }
 
-std::string ComPort(int32_t port) { return "COM" + Number(port + 1); }
+std::string ComPort(int32_t port) { return "COM" + std::to_string(ComNumberOfSetting(port)); }
 
 constexpr const char* kModes[] = {"AUTO", "WHEEL", "MANUAL"};
 constexpr const char* kDipoles[] = {"Vertical", "Horizontal", "Both"};

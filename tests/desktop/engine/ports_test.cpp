@@ -6,6 +6,7 @@
 #include <plat/testing.h>
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -211,14 +212,69 @@ TEST_F(PortsTest, FailuresGiveTheirMessage) {
   }
 }
 
-// A marker setting outside 0 to 12 counts as disabled: nothing is opened and nothing shown.
-TEST_F(PortsTest, MarkerOutOfRangeIsDisabled) {
-  Use(kModelRz27Mk2);
-  for (int32_t setting : {0, 13, -4}) {
-    SurveySettings.markerPort = setting;
-    EXPECT_EQ(OpenMarkerPort(), 0);
+// Each port's settings from below its list to far beyond it: one in the list opens its COM port;
+// one outside opens nothing, not even a COM port that exists, and gives the port's message with
+// the COM number it stands for; a marker of 0 is disabled and gives nothing.
+TEST_F(PortsTest, SettingsInsideAndOutsideTheirList) {
+  constexpr const wchar_t* kMarker = L"Cannot open External Marker port";
+  struct Setting {
+    int32_t value;
+    int com;               // the port opened, 0 none
+    const wchar_t* text;   // the failure box, null none
+  };
+  const struct {
+    const char* name;
+    int32_t (*open)();
+    int32_t SurveySettingsData::*field;
+    Setting settings[6];
+  } ports[] = {
+      {"instrument",
+       OpenInstrumentPort,
+       &SurveySettingsData::instrumentPort,
+       {{-1, 0, L"Cannot open COM0 for instrument"},
+        {0, 1, nullptr},
+        {11, 12, nullptr},
+        {12, 0, L"Cannot open COM13 for instrument"},
+        {255, 0, L"Cannot open COM256 for instrument"},
+        {2147483647, 0, L"Cannot open COM2147483648 for instrument"}}},
+      {"GPS",
+       OpenGpsPort,
+       &SurveySettingsData::gpsPort,
+       {{-1, 0, L"Cannot open COM0 for GPS"},
+        {0, 1, nullptr},
+        {11, 12, nullptr},
+        {12, 0, L"Cannot open COM13 for GPS"},
+        {255, 0, L"Cannot open COM256 for GPS"},
+        {2147483647, 0, L"Cannot open COM2147483648 for GPS"}}},
+      {"marker",
+       OpenMarkerPort,
+       &SurveySettingsData::markerPort,
+       {{-1, 0, kMarker}, {0, 0, nullptr}, {11, 11, nullptr}, {12, 12, nullptr}, {255, 0, kMarker},
+        {2147483647, 0, kMarker}}},
+  };
+  for (const auto& port : ports) {
+    for (const Setting& c : port.settings) {
+      SCOPED_TRACE(std::string(port.name) + " " + std::to_string(c.value));
+      Use(kModelRz27Mk2);
+      SurveySettings.*port.field = c.value;
+      const int present[] = {1, 11, 12, 13, 255};
+      std::shared_ptr<plat::test::VirtualPort> attached[std::size(present)];
+      for (size_t i = 0; i < std::size(present); ++i) attached[i] = plat::test::AttachVirtualPort(present[i]);
+      if (c.text) ExpectBox(c.text);
+      EXPECT_EQ(port.open(), c.com != 0 ? 1 : 0);
+      if (c.text) {
+        ExpectFailureBox(c.text);
+      } else {
+        EXPECT_TRUE(plat::test::ModalLog().empty());
+      }
+      for (size_t i = 0; i < std::size(present); ++i) {
+        EXPECT_EQ(attached[i]->OpenAttempts(), present[i] == c.com ? 1 : 0) << "COM" << present[i];
+      }
+      EXPECT_EQ(SurveySettings.*port.field, c.value);
+      TearDown();
+      SetUp();
+    }
   }
-  EXPECT_TRUE(plat::test::ModalLog().empty());
 }
 
 }  // namespace

@@ -124,6 +124,23 @@ TEST_F(RunLinksTest, AStartOpensThePortsAndStartsTheLinksOfItsBuild) {
   }
 }
 
+// A marker setting that names no port fails as a marker port that cannot be opened: its message,
+// and the run goes on without the marker.
+TEST_F(RunLinksTest, AMarkerSettingOutsideItsListGivesItsMessage) {
+  for (int32_t setting : {-1, 13, 2147483647}) {
+    SCOPED_TRACE(setting);
+    Afresh();
+    Start(Switches(kModelRz27Mk2));
+    OnUi([&] { SurveySettings.markerPort = setting; });
+    pt::ExpectMessageBox({L"Serial Port", L"Cannot open External Marker port", IDOK});
+    Key('L');
+    EXPECT_EQ(MainMenu.mode, 1);
+    EXPECT_TRUE(com1_->IsOpen());
+    EXPECT_EQ(LinkState.markerPort.load(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(End(), 0);
+  }
+}
+
 // The RZ56-MK2 start: 'H','X' answered "OK", then the request event, the reader, timer 1 at 100 ms
 // and the normalisation, with the five Monitor buttons other than Exit disabled.
 TEST_F(RunLinksTest, AnRz56Mk2StartWaitsForItsOkAndNormalises) {

@@ -30,6 +30,8 @@ TEST(RunStartPorts, RefusalsNameTheGpsPort) {
       {kModelRz27Mk2, 1, 0, 3, 3, nullptr},
       {kModelRz27Mk2, 0, 0, 3, 4, nullptr},
       {kModelRz27Mk2, 1, 0, 3, 0, nullptr},                              // marker disabled
+      {kModelRz12, 1, 2147483647, 2147483647, 0, "Com2147483648 Assigned to Instrument and GPS"},
+      {kModelRz12, 1, -1, -1, 0, "Com0 Assigned to Instrument and GPS"},
   };
   for (const auto& c : cases) {
     const auto refusal = PortConflict(c.model, c.gpsEnabled, c.instrument, c.gps, c.marker);
