@@ -5,7 +5,9 @@
 #include <plat/testing.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app_fixture.h"
 #include "desktop_test_support.h"
@@ -250,11 +252,12 @@ TEST_F(LoggingWindowTest, GoShowsPauseWithItsPromptAndPauseReturnsToStandBy) {
   EXPECT_EQ(SurveyRun.state.load(), kRunStandBy);
 }
 
-// A run with readings and GPS sentences arriving, seen while Logging and after the pause. The small
-// layout leaves the numbers panel and the three parameter boxes no width: none of them, and nothing
-// of what the handlers write into their fields, is drawn, so the window's left edge holds only its
-// background; the buttons of each set are drawn whole. The RZ89 shows everything in the standard
-// window.
+// A run with readings and GPS sentences arriving, seen in Monitoring, while Logging and after the
+// pause. The small layout leaves the numbers panel and the three parameter boxes no width: none of
+// them, and nothing of what the handlers write into their fields, is drawn, so the window's left
+// edge holds only its background. The children on show are the plot, the numbers panel where it
+// has room and the buttons of the set of the state, each with room inside the window, and every
+// button is drawn, not left a blank rectangle. The RZ89 shows everything in the standard window.
 TEST_F(LoggingWindowTest, APanelWithNoRoomIsNotDrawnAndEveryButtonIs) {
   const struct {
     const char* name;
@@ -280,15 +283,26 @@ TEST_F(LoggingWindowTest, APanelWithNoRoomIsNotDrawnAndEveryButtonIs) {
     fixes.count = 20;
     sim::NmeaStream sentences(fixes);
     sim::FeedVirtualPort(*com4_, sentences, GetTickCount());
-    Key('L');
-    EnterStandBy();
-    Key('G');
-    ASSERT_TRUE(pt::RunFor(3000));
-    ASSERT_GT(SurveyRun.stationsTotal, 0) << "readings recorded";
-    ASSERT_GT(SurveyRun.gpsFixCount, 0) << "fixes shown";
 
     auto check = [&](HWND* set, int count) {
-      EXPECT_EQ(pt::IsVisible(AppWindows.numbersWnd), c.boxes);
+      std::vector<HWND> expected{AppWindows.curveWnd};
+      if (c.boxes) expected.push_back(AppWindows.numbersWnd);
+      expected.insert(expected.end(), set, set + count);
+      std::vector<HWND> shown;
+      for (HWND h : pt::Children(AppWindows.loggingWnd)) {
+        if (pt::IsVisible(h)) shown.push_back(h);
+      }
+      std::sort(expected.begin(), expected.end());
+      std::sort(shown.begin(), shown.end());
+      EXPECT_EQ(shown, expected) << "the children on show";
+      const RECT window = pt::ClientRectScreen(AppWindows.loggingWnd);
+      for (HWND h : shown) {
+        const RECT r = pt::WindowRect(h);
+        EXPECT_TRUE(HasRoom(r)) << Show(r);
+        EXPECT_TRUE(r.left >= window.left && r.top >= window.top && r.right <= window.right &&
+                    r.bottom <= window.bottom)
+            << Show(r) << " in " << Show(window);
+      }
       for (int y = 0; y < ScreenLayout.windowHeight; ++y) {
         for (int x = 0; x < 7; ++x) {  // left of the frame's marks
           ASSERT_EQ(pt::WindowPixel(AppWindows.loggingWnd, x, y), face) << x << "," << y;
@@ -308,6 +322,17 @@ TEST_F(LoggingWindowTest, APanelWithNoRoomIsNotDrawnAndEveryButtonIs) {
         EXPECT_LT(white, area / 4) << "a blank button";
       }
     };
+    Key('L');
+    ASSERT_TRUE(pt::RunFor(500));
+    {
+      SCOPED_TRACE("monitoring");
+      check(LoggingButtons.monitor, MonitorButtonCount(ThisModel().logging));
+    }
+    EnterStandBy();
+    Key('G');
+    ASSERT_TRUE(pt::RunFor(3000));
+    ASSERT_GT(SurveyRun.stationsTotal, 0) << "readings recorded";
+    ASSERT_GT(SurveyRun.gpsFixCount, 0) << "fixes shown";
     {
       SCOPED_TRACE("logging");
       check(&LoggingButtons.pause, 1);
