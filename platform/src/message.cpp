@@ -117,14 +117,8 @@ MSG MakeMsg(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 LRESULT SendCore(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  std::unique_lock<std::mutex> lk(KernelMutex());
-  std::shared_ptr<Window> w = FindWindowLocked(h);
-  if (!w) {
-    lk.unlock();
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  lk.unlock();
+  std::shared_ptr<Window> w = LookupWindow(h);
+  if (!w) return 0;
   return CallProc(w, m, wp, lp);  // sends to the window's own thread when that is another one
 }
 

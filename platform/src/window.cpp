@@ -1,6 +1,7 @@
 // Window classes, creation and destruction, the window tree and z-order, geometry, visibility,
 // enabling, window text and the other window calls.
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -141,43 +142,15 @@ struct CreateArgs {
   bool wideCall;
 };
 
-HWND CreateCore(const CreateArgs& a) {
-  EnsureControlClasses();
-  std::shared_ptr<Queue> q = CurrentQueue();
-  auto w = std::make_shared<Window>();
-  std::unique_lock<std::mutex> lk(KernelMutex());
-  std::shared_ptr<WndClass> cls = FindClassLocked(a.atom ? nullptr : a.className.c_str(), a.atom);
-  if (!cls) {
-    lk.unlock();
-    SetLastError(kErrorCannotFindClass);
-    return nullptr;
-  }
-  if (Listed(g_failCreate, cls->name)) {
-    lk.unlock();
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  Window* parent = nullptr;
-  HWND owner = nullptr;
-  if (a.parent) {
-    std::shared_ptr<Window> p = FindWindowLocked(a.parent);
-    if (!p || p->destroying) {
-      lk.unlock();
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
-    if (a.style & WS_CHILD) {
-      parent = p.get();
-    } else {
-      owner = TopLevelOf(p.get())->hwnd;
-    }
-  } else if (a.style & WS_CHILD) {
-    lk.unlock();
-    SetLastError(kErrorChildWithoutParent);
-    return nullptr;
-  }
+// The position and size a window is created at: CW_USEDEFAULT puts it at 0,0 and sizes a top-level
+// window to the whole screen on the handheld and 640 x 480 on the desktop (a child to 0 x 0).
+struct Place {
+  int x, y, cx, cy;
+};
+
+Place PlaceLocked(const CreateArgs& a, bool child) {
   int x = a.x, y = a.y, cx = a.cx, cy = a.cy;
-  if (!parent) {
+  if (!child) {
     const bool handheld = CurrentProfile() == Profile::Handheld;
     if (x == CW_USEDEFAULT) x = y = 0;
     if (cx == CW_USEDEFAULT) {
@@ -189,8 +162,32 @@ HWND CreateCore(const CreateArgs& a) {
     if (x == CW_USEDEFAULT) x = y = 0;
     if (cx == CW_USEDEFAULT) cx = cy = 0;
   }
-  cx = std::max(cx, 0);
-  cy = std::max(cy, 0);
+  return Place{x, y, std::max(cx, 0), std::max(cy, 0)};
+}
+
+// Fills in the new window w from the create arguments and enters it among the windows, under the
+// kernel lock, with *place the position and size it was given. Returns 0, or the error that keeps
+// the window out.
+DWORD EnterWindowLocked(const CreateArgs& a, const std::shared_ptr<Queue>& q, const std::shared_ptr<Window>& w,
+                        Place* place) {
+  std::shared_ptr<WndClass> cls = FindClassLocked(a.atom ? nullptr : a.className.c_str(), a.atom);
+  if (!cls) return kErrorCannotFindClass;
+  if (Listed(g_failCreate, cls->name)) return ERROR_NOT_ENOUGH_MEMORY;
+  Window* parent = nullptr;
+  HWND owner = nullptr;
+  if (a.parent) {
+    std::shared_ptr<Window> p = FindWindowLocked(a.parent);
+    if (!p || p->destroying) return ERROR_INVALID_WINDOW_HANDLE;
+    if (a.style & WS_CHILD) {
+      parent = p.get();
+    } else {
+      owner = TopLevelOf(p.get())->hwnd;
+    }
+  } else if (a.style & WS_CHILD) {
+    return kErrorChildWithoutParent;
+  }
+  *place = PlaceLocked(a, parent != nullptr);
+  const auto [x, y, cx, cy] = *place;
 
   w->hwnd = reinterpret_cast<HWND>(NextHandleValue());
   w->cls = cls;
@@ -212,8 +209,27 @@ HWND CreateCore(const CreateArgs& a) {
   } else {
     g_top.insert(g_top.begin(), w.get());
   }
+  return 0;
+}
+
+HWND CreateCore(const CreateArgs& a) {
+  EnsureControlClasses();
+  std::shared_ptr<Queue> q = CurrentQueue();
+  auto w = std::make_shared<Window>();
+  std::shared_ptr<WndClass> cls;
+  Window* parent;
+  Place place{};
+  {
+    std::lock_guard<std::mutex> lock(KernelMutex());
+    if (const DWORD error = EnterWindowLocked(a, q, w, &place)) {
+      SetLastError(error);
+      return nullptr;
+    }
+    cls = w->cls;
+    parent = w->parent;
+  }
+  const auto [x, y, cx, cy] = place;
   const HWND h = w->hwnd;
-  lk.unlock();
   // A program class's top-level window takes the class's single-instance lock.
   if (!parent && !cls->system) InstanceWindowCreated(h, cls->name);
 
@@ -674,6 +690,26 @@ BOOL CopyText(const std::wstring& text, LPARAM buf, WPARAM size, bool wide, LRES
   return TRUE;
 }
 
+// A W or an A call's text as the kernel keeps it; NULL gives "".
+std::wstring WideText(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
+std::wstring WideText(const char* s) { return WidenText(s); }
+
+// CreateWindowExW and CreateWindowExA: the names in wide text, the caller's own pointers kept for the
+// CREATESTRUCT in its character type.
+template <class Char>
+HWND CreateEntry(DWORD exStyle, const Char* className, const Char* title, DWORD style, int x, int y, int cx, int cy,
+                 HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+  if (!className) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const bool atom = IS_INTRESOURCE(className);
+  CreateArgs a{exStyle, atom ? std::wstring() : WideText(className), atom ? reinterpret_cast<uintptr_t>(className) : 0,
+               WideText(title), style, x, y, cx, cy, parent, menu, inst, param, className, title,
+               std::is_same_v<Char, wchar_t>};
+  return CreateCore(a);
+}
+
 LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool wide) {
   switch (msg) {
     case WM_CLOSE:
@@ -745,28 +781,12 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy,
                      HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
-  if (!className) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  const bool atom = IS_INTRESOURCE(className);
-  CreateArgs a{exStyle, atom ? std::wstring() : std::wstring(className),
-               atom ? reinterpret_cast<uintptr_t>(className) : 0, title ? std::wstring(title) : std::wstring(),
-               style, x, y, cx, cy, parent, menu, inst, param, className, title, true};
-  return CreateCore(a);
+  return CreateEntry(exStyle, className, title, style, x, y, cx, cy, parent, menu, inst, param);
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy,
                      HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
-  if (!className) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  const bool atom = IS_INTRESOURCE(className);
-  CreateArgs a{exStyle, atom ? std::wstring() : WidenText(className),
-               atom ? reinterpret_cast<uintptr_t>(className) : 0, WidenText(title),
-               style, x, y, cx, cy, parent, menu, inst, param, className, title, false};
-  return CreateCore(a);
+  return CreateEntry(exStyle, className, title, style, x, y, cx, cy, parent, menu, inst, param);
 }
 
 BOOL DestroyWindow(HWND h) {
