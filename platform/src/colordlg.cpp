@@ -322,12 +322,7 @@ bool ScriptChooseColour(HWND dlg, COLORREF rgb) {
   return true;
 }
 
-bool ScriptCancelColour(HWND dlg) {
-  ColourDialog* d = Find(dlg);
-  if (!d || d->ended) return false;
-  End(*d, false);
-  return true;
-}
+bool ScriptCancelColour(HWND dlg) { return ScriptCancelDialog(Find(dlg)); }
 
 }  // namespace plat::detail
 

@@ -22,6 +22,14 @@ HWND MakeControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD sty
 // The height of the system font and the width of a text in it, as drawn in h.
 int FontHeight(HWND h);
 int TextWidth(HWND h, const wchar_t* text);
+// Presses Cancel on an open dialog d (either kind, its own End ends it). False when d is null or
+// has already ended.
+template <class Dialog>
+bool ScriptCancelDialog(Dialog* d) {
+  if (!d || d->ended) return false;
+  End(*d, false);
+  return true;
+}
 
 // ---- Module table (modules.cpp) --------------------------------------------------------------
 // Removes an export of a known module until the next reset.

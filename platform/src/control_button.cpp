@@ -203,14 +203,9 @@ void CancelPress(HWND h, ButtonState& st) {
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CREATE) {
-    Attach(h, std::make_shared<ButtonState>());
-    return 0;
-  }
-  std::shared_ptr<ButtonState> st = StateOf<ButtonState>(h);
-  if (!st) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
-  if (CommonMessage(h, *st, msg, [&](HDC dc) { Paint(h, *st, dc); }, &r)) return r;
+  const std::shared_ptr<ButtonState> st = BeginMessage<ButtonState>(h, msg, wp, lp, Paint, &r);
+  if (!st) return r;
   switch (msg) {
     case WM_SETTEXT: {
       const LRESULT r = Default(*st, h, msg, wp, lp);
@@ -327,14 +322,9 @@ void PaintStatic(HWND h, const StaticState& st, HDC dc) {
 }  // namespace
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CREATE) {
-    Attach(h, std::make_shared<StaticState>());
-    return 0;
-  }
-  std::shared_ptr<StaticState> st = StateOf<StaticState>(h);
-  if (!st) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
-  if (CommonMessage(h, *st, msg, [&](HDC dc) { PaintStatic(h, *st, dc); }, &r)) return r;
+  const std::shared_ptr<StaticState> st = BeginMessage<StaticState>(h, msg, wp, lp, PaintStatic, &r);
+  if (!st) return r;
   switch (msg) {
     case WM_SETTEXT: {
       const LRESULT r = Default(*st, h, msg, wp, lp);

@@ -197,10 +197,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Attach(h, st);
     return 0;
   }
-  std::shared_ptr<EditState> st = StateOf<EditState>(h);
-  if (!st) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
-  if (CommonMessage(h, *st, msg, [&](HDC dc) { Paint(h, *st, dc); }, &r)) return r;
+  const std::shared_ptr<EditState> st = BeginMessage<EditState>(h, msg, wp, lp, Paint, &r);
+  if (!st) return r;
   switch (msg) {
     case WM_SETTEXT:
       // Every programmatic text is a change, even one equal to the old text.

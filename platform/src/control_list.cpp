@@ -85,14 +85,9 @@ LRESULT Insert(HWND h, ListBoxState& st, int at, LPARAM lp) {
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CREATE) {
-    Attach(h, std::make_shared<ListBoxState>());
-    return 0;
-  }
-  std::shared_ptr<ListBoxState> st = StateOf<ListBoxState>(h);
-  if (!st) return DefWindowProcW(h, msg, wp, lp);
   LRESULT r = 0;
-  if (CommonMessage(h, *st, msg, [&](HDC dc) { Paint(h, *st, dc); }, &r)) return r;
+  const std::shared_ptr<ListBoxState> st = BeginMessage<ListBoxState>(h, msg, wp, lp, Paint, &r);
+  if (!st) return r;
   const int i = static_cast<int>(static_cast<intptr_t>(wp));
   switch (msg) {
     case WM_SIZE:

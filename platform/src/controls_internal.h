@@ -41,6 +41,24 @@ LRESULT Default(const ControlState& st, HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // WM_GETFONT. True when msg was one of them, with *result set.
 bool CommonMessage(HWND h, const ControlState& st, UINT msg, const std::function<void(HDC)>& paint,
                    LRESULT* result);
+// The start every control procedure shares: WM_CREATE attaches a new T, a window without its state
+// is left to DefWindowProcW, and CommonMessage answers its messages, paint(h, state, dc) drawing the
+// control. Returns the state when the procedure goes on with msg; else null, with *result the answer.
+template <class T, class PaintFn>
+std::shared_ptr<T> BeginMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, PaintFn paint, LRESULT* result) {
+  *result = 0;
+  if (msg == WM_CREATE) {
+    Attach(h, std::make_shared<T>());
+    return nullptr;
+  }
+  std::shared_ptr<T> st = StateOf<T>(h);
+  if (!st) {
+    *result = DefWindowProcW(h, msg, wp, lp);
+    return nullptr;
+  }
+  if (CommonMessage(h, *st, msg, [&](HDC dc) { paint(h, *st, dc); }, result)) return nullptr;
+  return st;
+}
 
 // ---- Text -----------------------------------------------------------------------------------
 // Every control holds at most this many characters in a text or an item.

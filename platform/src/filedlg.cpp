@@ -503,12 +503,7 @@ bool ScriptChooseFile(HWND dlg, const std::wstring& name) {
   return true;
 }
 
-bool ScriptCancelFile(HWND dlg) {
-  FileDialog* d = Find(dlg);
-  if (!d || d->ended) return false;
-  End(*d, false);
-  return true;
-}
+bool ScriptCancelFile(HWND dlg) { return ScriptCancelDialog(Find(dlg)); }
 
 }  // namespace plat::detail
 
