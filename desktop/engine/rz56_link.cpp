@@ -1,6 +1,5 @@
 #include "engine/rz56_link.h"
 
-#include <plat/kernel.h>
 
 #include <cstring>
 
@@ -31,12 +30,7 @@ bool IsOurs(HANDLE own) {
 
 // DelayMs that gives up as soon as the instrument port stops being `own`: false then.
 bool DelayOn(HANDLE own, int ms) {
-  const DWORD start = GetTickCount();
-  while (static_cast<int32_t>(GetTickCount() - start) <= ms) {
-    if (!IsOurs(own)) return false;
-    plat::SpinPause();
-  }
-  return IsOurs(own);
+  return survey::DelayWhile(ms, [own] { return IsOurs(own); });
 }
 
 // Steps 3 to 5 of a command on `own`: the two bytes 50 ms apart, 550 ms, then up to two reply

@@ -10,7 +10,7 @@ namespace desktop {
 // RZ56 builds set only the frame period).
 void ComputeSampleDivisor();
 
-// The busy wait of both programs (common/timing.h): it serves no sends.
+// The short wait of both programs (common/timing.h). it serves no sends.
 using survey::DelayMs;
 
 }  // namespace desktop

@@ -1,4 +1,4 @@
-// Reading timing: frames per reading and readings per second, the short busy wait and the
+// Reading timing: frames per reading and readings per second, the short wait and the
 // keep-alive thread.
 #pragma once
 
@@ -21,7 +21,7 @@ void ComputeSampleDivisor();
 // so a zero, negative or huge interval still gives defined values.
 void ComputeSampleDivisorCore(double periodMs, int clamp, int32_t* divisor, int32_t* perSecond);
 
-// The busy wait of both programs (common/timing.h).
+// The short wait of both programs (common/timing.h).
 using survey::DelayMs;
 
 // Keeps the device from going idle: resets the idle timer every 59 s while

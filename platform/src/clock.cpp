@@ -9,6 +9,7 @@
 #include "clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,9 @@ constexpr uint32_t kTickReadsPerMs = 10000;
 // Real waits re-check the clock at least this often (a suspended system, mode switches).
 constexpr uint64_t kRealWaitCapMs = 1000;
 constexpr int kPollCapMs = 1000;
+// SleepTicks on the real clock wakes this long before the tick moves: a sleep can end late by the
+// timer slack and the wake-up, which the caller's short final turns absorb.
+constexpr uint64_t kTickWakeEarlyNs = 200000;
 // poll() time-out handed out if a real descriptor is used while the clock is virtual.
 constexpr int kPollVirtualMs = 10;
 // How long the virtual clock waits in real time for every platform thread to block before it
@@ -513,6 +517,27 @@ void SpinPause() {
     WaitVirtualMs(1);
   } else {
     std::this_thread::yield();
+  }
+}
+
+void SleepTicks(DWORD ticks) {
+  const uint64_t n = std::clamp<uint64_t>(ticks, 1, kRealWaitCapMs);
+  if (Virtual()) {
+    WaitVirtualMs(ticks == 0 ? 1 : ticks);
+    return;
+  }
+  // The tick moves on n when the boot clock reaches the n-th whole millisecond from the one it
+  // reads now; wake that much before it, so the caller's own check ends the wait on time.
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const uint64_t nowNs = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  const uint64_t targetNs = (nowNs / 1000000u + n) * 1000000u - kTickWakeEarlyNs;
+  if (targetNs <= nowNs) {
+    std::this_thread::yield();
+    return;
+  }
+  const timespec at{static_cast<time_t>(targetNs / 1000000000u), static_cast<long>(targetNs % 1000000000u)};
+  while (clock_nanosleep(CLOCK_BOOTTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
 }
 

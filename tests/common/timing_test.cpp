@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace survey {
 namespace {
@@ -36,6 +37,53 @@ TEST_F(DelayTest, DelayWaitsOnTheVirtualTickWithoutSleeping) {
     EXPECT_EQ(GetTickCount() - c.start, c.elapsed) << c.ms;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(2));
+}
+
+// On the real clock the wait keeps its length on the tick counter but sleeps through it.
+TEST_F(DelayTest, DelaySleepsOnTheRealClock) {
+  for (int ms : {0, 3, 300}) {
+    timespec cpu0{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const auto realStart = std::chrono::steady_clock::now();
+    const DWORD start = GetTickCount();
+    DelayMs(ms);
+    const DWORD elapsed = GetTickCount() - start;
+    const auto real = std::chrono::steady_clock::now() - realStart;
+    timespec cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    const double cpuMs = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+    EXPECT_GT(static_cast<int32_t>(elapsed), ms);
+    EXPECT_GE(real, std::chrono::milliseconds(ms));
+    if (ms >= 300) {
+      EXPECT_LT(cpuMs, ms * 0.05) << ms;
+    }
+  }
+}
+
+// The slices of DelayWhile: it gives up within one slice of its check turning false.
+TEST_F(DelayTest, DelayWhileGivesUpWithinASlice) {
+  plat::test::UseVirtualClock(5000, plat::test::MakeSystemTime(2013, 3, 5, 14, 7, 9),
+                              plat::test::ClockMode::Auto);
+  const struct {
+    DWORD falseFrom;  // ms after the start; 0: false from the outset
+    int ms;
+    bool result;
+    DWORD elapsedMin, elapsedMax;
+  } cases[] = {
+      {1000, 50, true, 51, 51},
+      {25, 100, false, 25, 25 + kDelayCheckMs},
+      {0, 100, false, 0, 0},
+      {50, 50, false, 50, 50},
+      {51, 50, false, 51, 51},  // seen by the check at the end
+  };
+  for (const auto& c : cases) {
+    const DWORD start = GetTickCount();
+    const bool got = DelayWhile(c.ms, [&] { return GetTickCount() - start < c.falseFrom; });
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_EQ(got, c.result) << c.falseFrom;
+    EXPECT_GE(elapsed, c.elapsedMin) << c.falseFrom;
+    EXPECT_LE(elapsed, c.elapsedMax) << c.falseFrom;
+  }
 }
 
 // The wait serves nothing: a send made to the waiting thread stays unanswered until it is over.

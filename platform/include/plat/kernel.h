@@ -143,6 +143,12 @@ BOOL AppendAtEnd(HANDLE h, LPCVOID buf, DWORD n, LPDWORD put, uint64_t* at = nul
 
 // Busy-wait helper: lets virtual time pass, harmless in real mode.
 void SpinPause();
+// The sleeping turn of a wait on the tick counter: returns once the tick counter has moved on by
+// ticks (at least 1) from its value now, or shortly before (the caller re-reads the tick and, for
+// the last few hundred microseconds, turns again). On the real clock it sleeps, at most 1 s per
+// call; on a virtual clock it waits exactly that much virtual time. It processes no messages and
+// serves no sends.
+void SleepTicks(DWORD ticks);
 
 // True once the device behind a comm handle was seen to hang up.
 bool CommHungUp(HANDLE h);
