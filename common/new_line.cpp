@@ -1,9 +1,15 @@
 #include "common/new_line.h"
 
-#include <cfloat>
+#include <algorithm>
 #include <cmath>
 
 namespace survey {
+
+float TypedLineIncrement(double value) {
+  constexpr double kLowest = -9999999.0;   // "-9999999.00"
+  constexpr double kHighest = 99999992.0;  // "99999992.00"; the next float up, 1e8, takes 12
+  return std::isnan(value) ? 0.0f : static_cast<float>(std::clamp(value, kLowest, kHighest));
+}
 
 int32_t OppositeDirection(int32_t direction) { return direction >= 0 && direction <= 3 ? 3 - direction : direction; }
 
@@ -11,7 +17,7 @@ NewLineProposal ProposeNewLine(float lineValue, float lineIncrement, bool altern
                                double startStation, float stationIncrement, double station) {
   NewLineProposal p;
   const double next = static_cast<double>(lineValue) + static_cast<double>(lineIncrement);
-  p.line = std::fabs(next) <= FLT_MAX ? static_cast<float>(next) : (next < 0 ? -FLT_MAX : FLT_MAX);
+  p.line = TypedLineIncrement(next);
   if (alternate) {
     p.start = station;
     p.increment = -stationIncrement;

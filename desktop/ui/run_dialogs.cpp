@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/new_line.h"
 #include "common/record_fields.h"
 #include "common/setup_fields.h"
 #include "engine/records.h"
@@ -56,7 +57,7 @@ void NewLineOnOk(HWND dialog) {
   SurveySettingsData& s = SurveySettings;
   SurveyRun.stationHasReading = 0;
   GetDlgItemTextA(dialog, kNextLine, s.surveyLine, SurveySettingsData::kSurveyLineMax + 1);
-  s.lineIncrement = survey::FloatValue(ReadNumber(dialog, kLineIncrement, kNumberChars));
+  s.lineIncrement = survey::TypedLineIncrement(ReadNumber(dialog, kLineIncrement, kNumberChars));
   StoreSelection(dialog, kSequence, &s.lineSequence);
   StoreSelection(dialog, kDirection, &s.lineDirection);
   s.startStation = survey::TypedStation(ReadNumber(dialog, kStartStation, kNumberChars));

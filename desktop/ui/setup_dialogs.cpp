@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/new_line.h"
 #include "common/record_fields.h"
 #include "engine/models.h"
 #include "engine/plot_scale.h"
@@ -145,7 +146,7 @@ void SurveyOnOk(HWND dialog) {
   if (model != kModelRz27Dd && model != kModelZol12) StoreSelection(dialog, kDipoleList, &s.dipole);
   // The name keeps its first 11 characters.
   GetDlgItemTextA(dialog, kLineBox, s.surveyLine, SurveySettingsData::kSurveyLineMax + 1);
-  s.lineIncrement = FloatValue(ReadNumber(dialog, kLineIncrementBox, kNumberChars));
+  s.lineIncrement = survey::TypedLineIncrement(ReadNumber(dialog, kLineIncrementBox, kNumberChars));
   StoreSelection(dialog, kSequenceList, &s.lineSequence);
   StoreSelection(dialog, kDirectionList, &s.lineDirection);
   s.startStation = survey::TypedStation(ReadNumber(dialog, kStartStationBox, kNumberChars));

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "common/new_line.h"
 #include "engine/records.h"
 #include "engine/settings.h"
 #include "engine/state.h"
@@ -95,7 +96,7 @@ void StoreNewLine(HWND dialog) {
   wchar_t name[SurveySettingsData::kSurveyLineMax + 1];
   GetDlgItemTextW(dialog, kNewLineNext, name, SurveySettingsData::kSurveyLineMax + 1);
   wcscpy(s.surveyLine, name);
-  s.lineIncrement = ReadFloat(dialog, kNewLineIncrement);
+  s.lineIncrement = survey::TypedLineIncrement(ReadFloat(dialog, kNewLineIncrement));
   StoreSelection(dialog, kNewLineSequence, s.lineSequence);
   StoreSelection(dialog, kNewLineDirection, s.lineDirection);
   wchar_t start[kNumberRead];

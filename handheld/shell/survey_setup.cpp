@@ -3,6 +3,7 @@
 // the settings file; Cancel changes nothing.
 #include <cstdint>
 
+#include "common/new_line.h"
 #include "engine/records.h"
 #include "engine/settings.h"
 #include "engine/state.h"
@@ -183,7 +184,7 @@ void OnOk(HWND dialog) {
   if (row.dipoles != DipoleChoice::kNone) StoreSelection(dialog, kDipoleList, &s.dipole);
   // The name keeps its first 11 characters.
   GetDlgItemTextW(dialog, kLineBox, s.surveyLine, SurveySettingsData::kSurveyLineMax + 1);
-  s.lineIncrement = FloatValue(ReadNumber(dialog, kLineIncrementBox));
+  s.lineIncrement = survey::TypedLineIncrement(ReadNumber(dialog, kLineIncrementBox));
   StoreSelection(dialog, kSequenceList, &s.lineSequence);
   StoreSelection(dialog, kDirectionList, &s.lineDirection);
   s.startStation = TypedStation(ReadNumber(dialog, kStartStationBox));

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ TEST(NewLineProposal, Table) {
       {"name not a number reads 0", "abc", 2.0f, 1, 2, 2.0f, 5.0, 2.5f, 2},
       {"decimal name", " 7.5x", -0.5f, 1, 2, 7.0f, 5.0, 2.5f, 2},
       {"hex name reads its 0", "0x1F", 1.0f, 1, 2, 1.0f, 5.0, 2.5f, 2},
-      {"name beyond float held", "1e39", 1.0f, 1, 2, FLT_MAX, 5.0, 2.5f, 2},
-      {"sum below float held", "-3e38", -3e38f, 1, 2, -FLT_MAX, 5.0, 2.5f, 2},
+      {"name beyond float held", "1e39", 1.0f, 1, 2, 99999992.0f, 5.0, 2.5f, 2},
+      {"sum below float held", "-3e38", -3e38f, 1, 2, -9999999.0f, 5.0, 2.5f, 2},
+      {"sum beyond what the name carries", "99999999", 1.0f, 1, 2, 99999992.0f, 5.0, 2.5f, 2},
+      {"sum below what the name carries", "-9999999", -1.0f, 1, 2, -9999999.0f, 5.0, 2.5f, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +229,42 @@ TEST_F(RunDialogsTest, NewLineOkKeepsAStoredValueOutsideItsListAndHoldsTypedValu
   ASSERT_EQ(records.size(), 5u);
   EXPECT_EQ(records[1].substr(0, 12), "B99999999.99");
   EXPECT_EQ(records[2].substr(0, 19), "A?" + std::string(10, ' ') + "-99.999");
+}
+
+// A typed line increment is held within what the line name it proposes carries: the increment
+// box, and the next New Line's proposal, show at most 11 characters.
+TEST_F(RunDialogsTest, NewLineHoldsTheTypedLineIncrementWithinTheNameItProposes) {
+  const struct {
+    const wchar_t* typed;
+    float increment;
+    const wchar_t* shown;     // the increment box of the next New Line
+    const wchar_t* proposed;  // its next line, from "11.00"
+  } cases[] = {
+      {L"2.5", 2.5f, L"2.50", L"13.50"},
+      {L"1e300", 99999992.0f, L"99999992.00", L"99999992.00"},
+      {L"12345678901234", 99999992.0f, L"99999992.00", L"99999992.00"},
+      {L"-1e300", -9999999.0f, L"-9999999.00", L"-9999988.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.typed, c.typed + wcslen(c.typed)));
+    OnUi([] {
+      std::snprintf(SurveySettings.surveyLine, sizeof SurveySettings.surveyLine, "10");
+      SurveySettings.lineIncrement = 1.0f;
+    });
+    Open('L', L"New Survey Line", [&](pt::ModalContext& ctx) {
+      ctx.SetText(1107, c.typed);
+      ctx.Click(IDOK);
+    });
+    EXPECT_EQ(SurveySettings.lineIncrement, c.increment);
+    std::wstring shown, proposed;
+    Open('L', L"New Survey Line", [&](pt::ModalContext& ctx) {
+      shown = ctx.ControlText(1107);
+      proposed = ctx.ControlText(1106);
+      ctx.Click(IDCANCEL);
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(proposed, c.proposed);
+  }
 }
 
 TEST_F(RunDialogsTest, NewStationRecordsTheTypedStationAndCancelChangesNothing) {

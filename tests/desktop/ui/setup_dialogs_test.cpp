@@ -17,6 +17,7 @@ namespace {
 using plat::test::ModalContext;
 
 constexpr int kModeList = 1110, kRateBox = 1111, kLineBox = 1113, kDirectionList = 1116, kStartBox = 1117;
+constexpr int kLineIncrementBox = 1114;
 constexpr int kIncrementBox = 1118, kIncrementLabel = 1119, kRateLabel = 1245, kDipoleLabel = 1261;
 constexpr int kComponentList = 1262, kDipoleList = 1263;
 
@@ -196,7 +197,8 @@ TEST_F(SurveySetup, OkStoresAndSavesAndTheSummaryShowsIt) {
 }
 
 // A typed start station and station increment are held within what the line block's 'B' and 'A'
-// records and the header write in full; not a number reads 0.
+// records and the header write in full, and the line increment within what the line name it
+// proposes carries; not a number reads 0.
 TEST_F(SurveySetup, OkHoldsTheTypedStationAndIncrementWithinTheirRecords) {
   const struct {
     const wchar_t* typed;
@@ -205,11 +207,12 @@ TEST_F(SurveySetup, OkHoldsTheTypedStationAndIncrementWithinTheirRecords) {
     const wchar_t* typedIncrement;
     float increment;
     const char* field;  // the 'A' record's increment field
+    float lineIncrement;  // the increment typed into the line increment box
   } cases[] = {
-      {L"120.5", 120.5, "B     120.50", L"2.5", 2.5f, "      2.500"},
-      {L"1e15", 99999999.99, "B99999999.99", L"1e15", 999.999f, "    999.999"},
-      {L"-1e15", -9999999.99, "B-9999999.99", L"-1e15", -99.999f, "    -99.999"},
-      {L"nan", 0.0, "B       0.00", L"nan", 0.0f, "      0.000"},
+      {L"120.5", 120.5, "B     120.50", L"2.5", 2.5f, "      2.500", 2.5f},
+      {L"1e15", 99999999.99, "B99999999.99", L"1e15", 999.999f, "    999.999", 99999992.0f},
+      {L"-1e15", -9999999.99, "B-9999999.99", L"-1e15", -99.999f, "    -99.999", -9999999.0f},
+      {L"nan", 0.0, "B       0.00", L"nan", 0.0f, "      0.000", 0.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.typed, c.typed + wcslen(c.typed)));
@@ -218,8 +221,10 @@ TEST_F(SurveySetup, OkHoldsTheTypedStationAndIncrementWithinTheirRecords) {
     OpenSurvey([&](ModalContext& ctx) {
       ctx.SetText(kStartBox, c.typed);
       ctx.SetText(kIncrementBox, c.typedIncrement);
+      ctx.SetText(kLineIncrementBox, c.typedIncrement);
       ctx.Click(IDOK);
     });
+    EXPECT_EQ(SurveySettings.lineIncrement, c.lineIncrement);
     EXPECT_EQ(SurveySettings.startStation, c.station);
     EXPECT_EQ(SurveyRun.station, c.station);
     EXPECT_EQ(SurveySettings.stationIncrement, c.increment);

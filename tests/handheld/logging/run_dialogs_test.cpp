@@ -109,7 +109,8 @@ TEST_F(RunDialogs, NewStationTypedValues) {
 
 // Typed numbers too wide for their record fields are clamped to what the fields hold, in each of
 // the three dialogs that take them: the records keep every character, and the settings file (a
-// line of at most 255 characters each) reads the same values back.
+// line of at most 255 characters each) reads the same values back. The line increment is held
+// within what the line name it proposes carries ("%.2f" in 11 characters).
 TEST_F(RunDialogs, TypedNumbersFitTheirRecordFields) {
   enum class Dialog { kSurveySetup, kNewLine, kNewStation };
   struct Value {
@@ -118,10 +119,11 @@ TEST_F(RunDialogs, TypedNumbersFitTheirRecordFields) {
     const char* stationField;  // "%11.2f"
     float increment;
     const char* incrementField;  // "%11.3f"
+    float lineIncrement;
   } const values[] = {
-      {L"12345678901234", 99999999.99, "99999999.99", 999.999f, "    999.999"},
-      {L"-12345678901234", -9999999.99, "-9999999.99", -99.999f, "    -99.999"},
-      {L"1e300", 99999999.99, "99999999.99", 999.999f, "    999.999"},
+      {L"12345678901234", 99999999.99, "99999999.99", 999.999f, "    999.999", 99999992.0f},
+      {L"-12345678901234", -9999999.99, "-9999999.99", -99.999f, "    -99.999", -9999999.0f},
+      {L"1e300", 99999999.99, "99999999.99", 999.999f, "    999.999", 99999992.0f},
   };
   const std::pair<Dialog, const char*> dialogs[] = {
       {Dialog::kSurveySetup, "survey setup"}, {Dialog::kNewLine, "new line"}, {Dialog::kNewStation, "new station"}};
@@ -133,6 +135,7 @@ TEST_F(RunDialogs, TypedNumbersFitTheirRecordFields) {
       size_t from = 0;  // where the records of the typed values start
       if (dialog == Dialog::kSurveySetup) {
         plat::test::ExpectDialog(L"Survey Setup", [&v](ModalContext& ctx) {
+          ctx.SetText(625, v.typed);  // line increment
           ctx.SetText(628, v.typed);  // start station
           ctx.SetText(629, v.typed);  // station increment
           ctx.ClickCaptionOk();
@@ -145,6 +148,7 @@ TEST_F(RunDialogs, TypedNumbersFitTheirRecordFields) {
         from = DataFile().size();
         if (dialog == Dialog::kNewLine) {
           plat::test::ExpectDialog(L"New Line", [&v](ModalContext& ctx) {
+            ctx.SetText(675, v.typed);  // line increment
             ctx.SetText(678, v.typed);  // start station
             ctx.SetText(679, v.typed);  // station increment
             ctx.ClickCaptionOk();
@@ -172,6 +176,7 @@ TEST_F(RunDialogs, TypedNumbersFitTheirRecordFields) {
         char increment[32];
         snprintf(increment, sizeof increment, "\r\n%f\r\n", static_cast<double>(v.increment));
         EXPECT_NE(test::SettingsFileBytes().find(increment), std::string::npos) << increment;
+        EXPECT_EQ(SurveySettings.lineIncrement, v.lineIncrement);
         SurveySettings.startStation = 0;
         LoadSaveSettings(0);
         EXPECT_EQ(SurveySettings.startStation, v.station);
@@ -293,9 +298,10 @@ TEST(NewLineProposal, Table) {
       {"name not a number", L"L12", 2.0f, 1, 2, 2.0f, 5.0, 2.5f, 2},
       {"decimal name", L" 7.5x", -0.5f, 1, 2, 7.0f, 5.0, 2.5f, 2},
       {"hex name reads its 0", L"0x1F", 1.0f, 1, 2, 1.0f, 5.0, 2.5f, 2},
-      {"name beyond float clamped", L"1e39", 1.0f, 1, 2, FLT_MAX, 5.0, 2.5f, 2},
-      {"sum beyond float clamped", L"3e38", 3e38f, 1, 2, FLT_MAX, 5.0, 2.5f, 2},
-      {"below float clamped", L"-1e39", -1.0f, 1, 2, -FLT_MAX, 5.0, 2.5f, 2},
+      {"name beyond float clamped", L"1e39", 1.0f, 1, 2, 99999992.0f, 5.0, 2.5f, 2},
+      {"sum beyond float clamped", L"3e38", 3e38f, 1, 2, 99999992.0f, 5.0, 2.5f, 2},
+      {"below float clamped", L"-1e39", -1.0f, 1, 2, -9999999.0f, 5.0, 2.5f, 2},
+      {"sum beyond what the name carries", L"99999999", 1.0f, 1, 2, 99999992.0f, 5.0, 2.5f, 2},
   };
   for (const Case& c : cases) {
     const NewLineProposal p = ProposeNewLine(c.line, c.lineIncrement, c.sequence, c.direction, 5.0, 2.5f, 120.0);
@@ -421,7 +427,7 @@ TEST_F(NewLineDialog, OutOfRangeValuesStayAndHugeNumbersAreClamped) {
   EXPECT_EQ(direction, CB_ERR);
   EXPECT_EQ(SurveySettings.lineSequence, 9);
   EXPECT_EQ(SurveySettings.lineDirection, 7);
-  EXPECT_EQ(SurveySettings.lineIncrement, FLT_MAX);
+  EXPECT_EQ(SurveySettings.lineIncrement, 99999992.0f);
   EXPECT_EQ(SurveySettings.startStation, 0.0);
   EXPECT_EQ(SurveySettings.stationIncrement, 0.0f);
 }

@@ -380,7 +380,7 @@ TEST_F(SurveySetup, TypedValues) {
   EXPECT_EQ(shown, L"1.000");
   EXPECT_FLOAT_EQ(SurveySettings.stationIncrement, 1.0f);
   EXPECT_STREQ(SurveySettings.surveyLine, L"ABCDEFGHIJK");  // the first 11 characters
-  EXPECT_FLOAT_EQ(SurveySettings.lineIncrement, FLT_MAX);
+  EXPECT_EQ(SurveySettings.lineIncrement, 99999992.0f);  // as much as a proposed line name carries
   EXPECT_DOUBLE_EQ(SurveySettings.startStation, 0.0);
 }
 
