@@ -57,6 +57,13 @@ std::vector<std::string> Records(const std::string& file, size_t length) {
   return out;
 }
 
+// The records of a 26-byte record file but the connection breaks the link watchdog records.
+std::vector<std::string> SurveyRecords(const std::string& file) {
+  std::vector<std::string> out = Records(file, 26);
+  std::erase_if(out, [](const std::string& r) { return r.rfind("X$CONN BREAK", 0) == 0; });
+  return out;
+}
+
 // The program of the build, started with its COM1 played by instrument-sim with `simArgs`.
 struct Started {
   HANDLE program = nullptr;
@@ -191,7 +198,7 @@ TEST(HandheldRunChild, Rz27Mk2Calibration) {
   plat::test::ExpectSaveFile(L"CAL");
   plat::test::Click(LoggingButtons.monitor[0]);  // "&Create File": the window may not have the keyboard yet
   ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 30000));
-  const size_t created = RootFile("Storage/DATA27MK2/CAL.N27").size();
+  const size_t created = SurveyRecords(RootFile("Storage/DATA27MK2/CAL.N27")).size();
 
   SleepUntil(s.portOpened + std::chrono::milliseconds(kYesAfterOpenMs));
   plat::test::ExpectMessageBox({L"CALIBRATION", L"Place  RZ27-MK2  on  Monopod", IDYES});
@@ -206,9 +213,12 @@ TEST(HandheldRunChild, Rz27Mk2Calibration) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(saved[i], means[i], 1e-5) << "O" << i + 1;
   const std::string settings = RootFile("Storage/VLQINI/RZ27MK2.INI");
   EXPECT_NE(settings.find("\r\n10.000000\r\n0.000000\r\n"), std::string::npos);
-  std::vector<std::string> records = Records(RootFile("Storage/DATA27MK2/CAL.N27"), 26);
-  ASSERT_EQ(records.size() * 26, created + 6 * 26);
-  const std::vector<std::string> calibrated(records.end() - 6, records.end());
+  // Since Stand By the file gained the six offset records. A frame gap longer than the link
+  // watchdog's (a busy machine can hold the reader back) records its connection break, as it should.
+  std::vector<std::string> records = SurveyRecords(RootFile("Storage/DATA27MK2/CAL.N27"));
+  EXPECT_EQ(RootFile("Storage/DATA27MK2/CAL.N27").size() % 26, 0u);
+  ASSERT_GE(records.size(), created);
+  const std::vector<std::string> calibrated(records.begin() + static_cast<std::ptrdiff_t>(created), records.end());
   EXPECT_EQ(calibrated, (std::vector<std::string>{"O1    10.000      0.000  \n", "O2     0.000      0.000  \n",
                                                    "O3     0.576      0.000  \n", "O4     0.072      0.000  \n",
                                                    "O5     0.144      0.000  \n", "O6     0.036      0.000  \n"}));
@@ -220,7 +230,7 @@ TEST(HandheldRunChild, Rz27Mk2Calibration) {
   PostMessageW(AppWindows.loggingWnd, WM_COMMAND, kMenuDeleteCalibration, 0);
   ASSERT_TRUE(survey::WaitFor([] { return SurveySettings.mk2Offset[0] == 0.0f; }, 30000));
   EXPECT_EQ(SavedOffsets(), std::vector<double>(6, 0.0));
-  records = Records(RootFile("Storage/DATA27MK2/CAL.N27"), 26);
+  records = SurveyRecords(RootFile("Storage/DATA27MK2/CAL.N27"));
   ASSERT_GE(records.size(), 6u);
   const std::vector<std::string> deleted(records.end() - 6, records.end());
   EXPECT_EQ(deleted[0], "O1     0.000     10.000  \n");
