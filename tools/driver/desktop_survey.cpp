@@ -226,6 +226,16 @@ std::string PrepareInstrument(const std::function<void()>& pressCoil, DWORD limi
   return "";
 }
 
+SettleHooks Settle() {
+  SettleHooks h;
+  h.isReading = [](HWND hwnd, UINT msg) { return hwnd == AppWindows.loggingWnd && IsReading(msg); };
+  h.isGpsSentence = [](HWND hwnd, UINT msg) { return hwnd == AppWindows.loggingWnd && msg == desktop::WM_GPS_SENTENCE; };
+  h.ggaMark = [] { return desktop::GpsBoxState.activity; };
+  h.gpsOn = [] { return SurveySettings.gpsEnabled == 1; };
+  h.window = LoggingWindow;
+  return h;
+}
+
 bool Go(DWORD limitMs) {
   plat::test::OnUiThread([] {
     PressButton(LoggingButtons.standBy[0]);
@@ -309,6 +319,7 @@ ScriptOutcome RunScriptedSurvey(const std::string& app, const ScriptOptions& o, 
   steps.exitRun = ExitRun;
   steps.exitProgram = ExitProgram;
   steps.endAfterFailure = EndAfterFailure;
+  steps.settle = Settle();
   return RunScript(steps, o);
 }
 

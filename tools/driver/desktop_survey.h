@@ -62,6 +62,8 @@ std::string CalibrateRz27Mk2(DWORD limitMs);
 // internal QC check, the RZ27-MK2's calibration, nothing for the others. Empty when done, else
 // "the step that did not happen: what the driver saw".
 std::string PrepareInstrument(const std::function<void()>& pressCoil, DWORD limitMs);
+// What the logging window's screenshot waits for (SaveSettledScreen): its readings, its GPS box.
+SettleHooks Settle();
 // GO: Logging.
 bool Go(DWORD limitMs);
 // PAUSE: Stand By.

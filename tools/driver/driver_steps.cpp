@@ -303,6 +303,75 @@ int WatchStretch(const StretchHooks& hooks, int readings, DWORD limitMs, std::st
   return s->recorded;
 }
 
+namespace {
+
+// Whether a paint of the window or any window within it is pending (UI thread).
+bool PaintPending(HWND window) {
+  if (window == nullptr) return false;
+  if (!plat::test::UpdateRegion(window).empty()) return true;
+  for (HWND child : plat::test::Children(window)) {
+    if (PaintPending(child)) return true;
+  }
+  return false;
+}
+
+// What the settle has seen since it began (touched on the UI thread only).
+struct Settle {
+  int readings = 0;
+  int ggas = 0;      // GGA sentences drawn
+  bool cycle = false;  // a GGA and the receiver's cycle after it, up to the next GGA, drawn
+  char mark = 0;
+};
+
+}  // namespace
+
+bool SaveSettledScreen(const SettleHooks& hooks, const std::string& path, DWORD limitMs, std::string* late) {
+  const auto s = std::make_shared<Settle>();
+  bool gps = false;
+  plat::test::OnUiThread([&] {
+    s->mark = hooks.ggaMark();
+    gps = hooks.gpsOn();
+    return LRESULT{0};
+  });
+  // A drawing counts when no paint that could wipe it was pending once its handler had returned.
+  plat::test::OnSendHandled([s, hooks](HWND hwnd, UINT msg) {
+    const bool reading = hooks.isReading(hwnd, msg);
+    const bool sentence = hooks.isGpsSentence(hwnd, msg);
+    if (!reading && !sentence) return;
+    const char mark = hooks.ggaMark();
+    const bool gga = sentence && mark != s->mark;
+    s->mark = mark;
+    if (PaintPending(hooks.window())) {
+      if (gga) s->ggas = 0;  // its cycle may be wiped: it starts again at the next GGA
+      return;
+    }
+    if (reading) ++s->readings;
+    if (gga && ++s->ggas >= 2) s->cycle = true;
+  });
+  bool saved = false;
+  const auto settled = [&] { return s->readings > 0 && (!gps || s->cycle) && !PaintPending(hooks.window()); };
+  const bool inTime = WaitFor(
+      [&] {
+        if (!settled()) return false;
+        saved = plat::SaveScreenPng(path.c_str());
+        return true;
+      },
+      limitMs);
+  plat::test::OnSendHandled(nullptr);
+  if (!inTime) {
+    std::string missing;
+    plat::test::OnUiThread([&] {
+      if (s->readings == 0) missing = "no reading";
+      if (gps && !s->cycle) missing += std::string(missing.empty() ? "" : ", ") + "no GPS fix cycle";
+      if (PaintPending(hooks.window())) missing += std::string(missing.empty() ? "" : ", ") + "a paint pending";
+      saved = plat::SaveScreenPng(path.c_str());
+      return LRESULT{0};
+    });
+    if (late) *late = missing + " in " + std::to_string(limitMs / 1000) + " s after the pause";
+  }
+  return saved;
+}
+
 ScriptOutcome RunScript(const ProgramSteps& steps, const ScriptOptions& o) {
   ScriptOutcome r;
   const DWORD limit = o.stepLimitMs;
@@ -336,10 +405,7 @@ ScriptOutcome RunScript(const ProgramSteps& steps, const ScriptOptions& o) {
   if (!steps.newStation(o.newStation, limit)) return fail("the New Station dialog did not end", late());
   r.recordedSecond = steps.stretch(o.secondReadings, limit, &saw);
   if (r.recordedSecond < 0) return fail("the second stretch of readings did not complete", saw);
-  if (!o.screenshot.empty()) {
-    const std::string path = o.screenshot;
-    plat::test::OnUiThread([&path] { return LRESULT{plat::SaveScreenPng(path.c_str()) ? 1 : 0}; });
-  }
+  if (!o.screenshot.empty()) SaveSettledScreen(steps.settle, o.screenshot, kSettleLimitMs, &r.screenshotLate);
   if (!steps.exitRun(true, limit)) return fail("Exit did not end the run", late());
   StopAtUnexpectedBoxes(false);
   r.exitCode = steps.exitProgram(program, limit);

@@ -77,6 +77,28 @@ struct StretchHooks {
 // kReadingProgressLimitMs. limitMs bounds the return to Stand By.
 int WatchStretch(const StretchHooks& hooks, int readings, DWORD limitMs, std::string* failure);
 
+// ---- A settled screen ------------------------------------------------------------------------
+
+// What a program's settled screen waits for, each called on its UI thread.
+struct SettleHooks {
+  std::function<bool(HWND, UINT)> isReading;      // the send just handled drew a reading
+  std::function<bool(HWND, UINT)> isGpsSentence;  // the send just handled drew a GPS sentence
+  std::function<char()> ggaMark;                  // the GPS box's activity mark, turned by each GGA
+  std::function<bool()> gpsOn;                    // the run reads a GPS receiver
+  std::function<HWND()> window;                   // the window whose paints must all be done
+};
+
+// The longest the screenshot waits for the screen to settle.
+constexpr DWORD kSettleLimitMs = 15000;
+
+// Saves a PNG of the screen at `path` once the screen has settled after the last pause: a reading
+// drawn since, with GPS on also a GGA sentence and every sentence after it up to the next GGA (the
+// receiver's cycle, so that its PDOP is drawn too), each counted only when no paint of the window
+// was pending after it, and no paint pending as the picture is taken. After limitMs it saves the
+// screen as it stands and says in *late (when given) what had not come. False when the file could
+// not be written.
+bool SaveSettledScreen(const SettleHooks& hooks, const std::string& path, DWORD limitMs, std::string* late);
+
 // ---- The whole survey, as either program's driver scripts it --------------------------------
 
 struct ScriptOptions {
@@ -84,7 +106,7 @@ struct ScriptOptions {
   int secondReadings = 50;
   std::wstring newStation = L"125";
   std::wstring fileName;   // typed into the save dialog; empty: the proposed name
-  std::string screenshot;  // PNG of the screen at the second pause; empty: none
+  std::string screenshot;  // PNG of the screen settled after the second pause; empty: none
   DWORD stepLimitMs = 60000;  // the longest wait for a step that waits for no readings
 };
 
@@ -98,6 +120,7 @@ struct ScriptOutcome {
   int recordedFirst = 0;         // readings recorded while Logging in each stretch
   int recordedSecond = 0;
   int exitCode = -1;             // WinMain's result
+  std::string screenshotLate;    // what the screenshot did not wait for in time; empty when settled
 };
 
 // A program's steps, as its driver names them (each as described there).
@@ -116,6 +139,7 @@ struct ProgramSteps {
   // After a failed step: pause when Logging, Exit answered Yes while the run is on, then the start
   // screen's Exit.
   std::function<void(HANDLE program, DWORD limitMs)> endAfterFailure;
+  SettleHooks settle;  // what the screenshot waits for
 };
 
 // Start, the run, Create File, the instrument's preparation, a stretch, New Station, a second

@@ -8,6 +8,7 @@
 #include "engine/readers.h"
 #include "engine/records.h"
 #include "engine/state.h"
+#include "logging/gps_status.h"
 #include "logging/logging.h"
 #include "logging/screen.h"
 #include "resources/resources.h"
@@ -227,6 +228,13 @@ ScriptOutcome RunScriptedSurvey(const handheld::BuildSwitches& build, const Scri
   steps.exitRun = ExitRun;
   steps.exitProgram = ExitProgram;
   steps.endAfterFailure = EndAfterFailure;
+  steps.settle.isReading = [](HWND hwnd, UINT msg) { return hwnd == AppWindows.loggingWnd && IsReading(msg); };
+  steps.settle.isGpsSentence = [](HWND hwnd, UINT msg) {
+    return hwnd == AppWindows.loggingWnd && msg == handheld::WM_GPS_SENTENCE;
+  };
+  steps.settle.ggaMark = [] { return handheld::GpsStatus.mark; };
+  steps.settle.gpsOn = [] { return SurveySettings.gpsEnabled == 1; };
+  steps.settle.window = LoggingWindow;
   DescribeBoxPortsWith(BoxPort);
   const ScriptOutcome r = RunScript(steps, o);
   DescribeBoxPortsWith(nullptr);

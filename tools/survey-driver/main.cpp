@@ -57,7 +57,8 @@ std::string UsageText() {
          "                    GPS port setup would\n"
          "  --settings-only   start the program, save the settings (with --gps) and end it, for a\n"
          "                    program started afterwards\n"
-         "  --shot PATH       PNG of the screen at the last pause (default: none)\n"
+         "  --shot PATH       PNG of the screen once settled after the last pause: a reading and,\n"
+         "                    with GPS on, a GGA cycle drawn since (default: none)\n"
          "  --qc-coil PID     rz56mk2xp: the QC check presses the coil button of the simulator with\n"
          "                    this process id (SIGUSR1); without it the check judges plain readings\n";
 }
@@ -172,6 +173,10 @@ int main(int argc, char** argv) {
     if (!r.dataFileHostPath.empty()) std::printf("data file: %s\n", r.dataFileHostPath.c_str());
     std::fflush(stdout);
     _exit(1);
+  }
+  if (!r.screenshotLate.empty()) {
+    std::fprintf(stderr, "survey-driver: the screenshot was taken with %s\n", r.screenshotLate.c_str());
+    std::fflush(stderr);
   }
   std::printf("readings recorded: %d, then %d after the new station\n", r.recordedFirst, r.recordedSecond);
   std::printf("data file: %s\n", r.dataFileHostPath.c_str());
