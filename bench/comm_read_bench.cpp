@@ -13,6 +13,9 @@
 // no layer at all: what the kernel's wake-ups and system calls cost alone.
 // Counters: cpu_us_per_byte (the reader thread's user and system time over the bytes; target
 // < 5 us), wakeups_per_byte (the thread's voluntary context switches) and cpu_us_per_wakeup.
+// ReadFileFromBuffer: what a one-byte ReadFile costs when the port's buffer already holds the
+// byte (a burst of kBurst bytes waits in the device; the first read takes them all, the rest are
+// timed): cpu_ns_per_byte, target < 1000.
 #include <benchmark/benchmark.h>
 #include <plat/test_comm.h>
 #include <plat/test_files.h>
@@ -188,7 +191,48 @@ struct BareReader {
   void Close() { close(fd); }
 };
 
+// One-byte ReadFile calls served from the port's buffer, timed on the thread's CPU clock.
+constexpr int kBurst = 1000;
+void FromBuffer(benchmark::State& state) {
+  const int master = plat::test::CreatePtyPort(kCom);
+  LayerReader reader{Line::kRz12};
+  if (master < 0 || !reader.Open()) {
+    state.SkipWithError("no port");
+    return;
+  }
+  const std::string burst(kBurst, 'x');
+  int64_t cpuNs = 0;
+  long bytes = 0;
+  for (auto _ : state) {
+    COMSTAT stat{};
+    if (write(master, burst.data(), burst.size()) != kBurst) {
+      state.SkipWithError("the burst was not written");
+      break;
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ClearCommError(reader.h, nullptr, &stat) && stat.cbInQue < kBurst &&
+           std::chrono::steady_clock::now() < limit) {
+      Sleep(1);
+    }
+    if (stat.cbInQue != kBurst || !reader.Read()) {
+      state.SkipWithError("the burst did not arrive");
+      break;
+    }
+    const int64_t cpu0 = ThreadCpuNs();
+    for (int i = 1; i < kBurst; ++i) {
+      if (!reader.Read()) state.SkipWithError("a one-byte read came back empty");
+    }
+    const int64_t ns = ThreadCpuNs() - cpu0;
+    cpuNs += ns;
+    bytes += kBurst - 1;
+    state.SetIterationTime(static_cast<double>(ns) / 1e9);
+  }
+  reader.Close();
+  if (bytes > 0) state.counters["cpu_ns_per_byte"] = static_cast<double>(cpuNs) / static_cast<double>(bytes);
+}
+
 void RegisterAll() {
+  benchmark::RegisterBenchmark("ReadFileFromBuffer", FromBuffer)->Iterations(200)->UseManualTime();
   for (const Pattern& p : kPatterns) {
     benchmark::RegisterBenchmark((std::string("ReadFilePerByte/") + p.name).c_str(),
                                  [&p](benchmark::State& s) { MeasureLine(s, p, LayerReader{p.line}); })

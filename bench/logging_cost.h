@@ -239,8 +239,8 @@ struct Program {
   std::function<void(int* readings, int* fixes)> counts;
   // Pauses, ends the run and the program: true when it ended with 0.
   std::function<bool()> end;
-  // Fewer reading records a second than this fail the run.
-  double minReadingsPerS;
+  // Fewer reading records a second than this fail a run of case i.
+  std::function<double(int)> minReadingsPerS;
 };
 
 // On the program's UI thread (a start step's `before`): the window when the display asks for one.
@@ -326,6 +326,7 @@ inline void PrintThreads(const Sample& a, const Sample& b) {
   static bool started = false;
   static const Program* measured = &program;
   static int stretch = seconds;
+  static int measuredCase = which;
   static bool asBare = bare;
   if (bare) {
     readers = new BareReaders;
@@ -376,7 +377,7 @@ inline void PrintThreads(const Sample& a, const Sample& b) {
     const double readings = (b.readings - a.readings) / wall;
     state.counters["readings_per_s"] = readings;
     state.counters["fixes_per_s"] = (b.fixes - a.fixes) / wall;
-    if (readings < measured->minReadingsPerS) state.SkipWithError("too few reading records a second");
+    if (readings < measured->minReadingsPerS(measuredCase)) state.SkipWithError("too few reading records a second");
   })
       ->UseManualTime()
       ->Iterations(1)

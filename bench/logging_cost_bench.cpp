@@ -104,6 +104,6 @@ int main(int argc, char** argv) {
     *fixes = SurveyRun.gpsFixCount;
   };
   p.end = End;
-  p.minReadingsPerS = 9.5;
+  p.minReadingsPerS = [](int) { return 9.5; };
   lc::Main(argc, argv, p);
 }

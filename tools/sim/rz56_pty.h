@@ -34,6 +34,9 @@ class Rz56PtyServer {
   void Trigger() { triggers_.fetch_add(1); }
   // From any thread or a signal handler: the QC coil pressed as soon as the server next looks.
   void PressCoil() { coilPresses_.fetch_add(1); }
+  // From any thread or a signal handler: the instrument switched off (it answers nothing from
+  // then) as soon as the server next looks.
+  void SwitchOff() { switchOffs_.fetch_add(1); }
   std::vector<Rz56Received> Received() const;
   long FramesSent() const;
   Rz56Mode Mode() const;
@@ -52,6 +55,7 @@ class Rz56PtyServer {
   std::deque<Rz56Out> queue_;
   std::atomic<int> triggers_{0};
   std::atomic<int> coilPresses_{0};
+  std::atomic<int> switchOffs_{0};
   std::chrono::steady_clock::time_point start_;
 };
 
