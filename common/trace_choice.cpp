@@ -75,7 +75,7 @@ TraceChoice ChooseTraces(int32_t model, int32_t surveyMode, int32_t dipole, int3
       // Manual: every channel, and the dipole setting is the readings per station ("1 reading" to
       // "6 readings"); otherwise the one channel of the dipole setting.
       for (int c = 0; c < 6; ++c) plot[c] = manual || dipole == c;
-      if (manual) t.perStation = std::clamp(dipole + 1, 1, 6);
+      if (manual) t.perStation = std::clamp(dipole, 0, 5) + 1;
       break;
     case kModelRz89:
     case kModelZol12:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ TEST(PlanTraces, ChannelsReadingsPerStationAndGridByModelAndSettings) {
       {"RZ27 Auto inphase horizontal", kModelRz27, kModeAuto, 1, 1, 2, "00010000", 3, 1},
       {"RZ45 Manual 3 readings", kModelRz45, kModeManual, 2, 2, 2, "11111100", 3, 1},
       {"RZ45 Auto dipole 4", kModelRz45, kModeAuto, 4, 2, 2, "00001000", 3, 1},
+      // A loaded dipole setting of any size: 1 to 6 readings.
+      {"RZ45 Manual largest dipole", kModelRz45, kModeManual, INT32_MAX, 2, 2, "11111100", 6, 1},
+      {"RZ45 Manual smallest dipole", kModelRz45, kModeManual, INT32_MIN, 2, 2, "11111100", 1, 1},
       {"RZ89", kModelRz89, kModeAuto, 0, 0, 2, "10100000", 3, 1},
       {"ZOL12 Manual", kModelZol12, kModeManual, 0, 0, 2, "10100000", 1, 1},
       {"RZ27-MK2 Auto vertical", kModelRz27Mk2, kModeAuto, 0, 0, 2, "10101010", 3, 1},
