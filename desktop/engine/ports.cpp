@@ -20,12 +20,7 @@ constexpr COMMTIMEOUTS kMarkerTimeouts{65535, 1000, 1000, 0, 0};
 
 void ShowFailure(const char* text) { MessageBoxA(AppWindows.monitorGpsWnd, text, kCaption, MB_OK); }
 
-// "Cannot open COM%d for <what>" with the COM number the setting stands for.
-void ShowComFailure(int32_t setting, const char* what) {
-  char text[64];
-  snprintf(text, sizeof text, "Cannot open COM%lld for %s", static_cast<long long>(ComNumberOfSetting(setting)), what);
-  ShowFailure(text);
-}
+void ShowComFailure(int32_t setting, const char* what) { ShowFailure(ComFailureText(setting, what).c_str()); }
 
 // Opens COM n for reading and writing, unshared, as an existing device; one try.
 HANDLE OpenCom(int comNumber) {
@@ -40,6 +35,12 @@ DWORD InstrumentBaudRate() { return BuildConfig.modelIndex == kModelRz27Mk2 ? CB
 }  // namespace
 
 int64_t ComNumberOfSetting(int32_t setting) { return int64_t{setting} + 1; }
+
+std::string ComFailureText(int32_t setting, const char* what) {
+  char text[64];
+  snprintf(text, sizeof text, "Cannot open COM%lld for %s", static_cast<long long>(ComNumberOfSetting(setting)), what);
+  return text;
+}
 
 int PortComNumber(PortRole role, int32_t setting) {
   if (role == PortRole::kMarker) return setting >= 1 && setting < kMarkerSettings ? setting : 0;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace desktop {
 
@@ -20,6 +21,10 @@ int PortComNumber(PortRole role, int32_t setting);
 // The COM number an instrument or GPS setting stands for, setting + 1, computed wide so that any
 // setting has one to show; only settings 0 to 11 name a port the program offers.
 int64_t ComNumberOfSetting(int32_t setting);
+
+// The message of an instrument or GPS port that does not open: "Cannot open COM%d for <what>" with
+// the COM number the setting stands for.
+std::string ComFailureText(int32_t setting, const char* what);
 
 // True when the marker setting names the instrument's COM port (a disabled marker shares nothing).
 bool MarkerSharesInstrumentPort(int32_t markerSetting, int32_t instrumentSetting);

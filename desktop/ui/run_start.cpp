@@ -48,11 +48,10 @@ void ResetLoggingCounters() {
   }
 }
 
-void StartSurveyRun(HWND main) {
+std::optional<std::string> PrepareSurveyRun() {
   const SurveySettingsData& s = SurveySettings;
   if (auto conflict = PortConflict(BuildConfig.modelIndex, s.gpsEnabled, s.instrumentPort, s.gpsPort, s.markerPort)) {
-    MessageBoxA(main, conflict->c_str(), "Serial Port", MB_OK);
-    return;
+    return conflict;
   }
   SurveyRun.state = kRunMonitor;
   SurveyRun.softMarkerHeld = 0;
@@ -60,13 +59,21 @@ void StartSurveyRun(HWND main) {
   ResetLoggingCounters();
   PlotState.groupsPerStation = 1;  // SelectTraces sets it for the builds with several per station
   SelectTraces();
-  ShowPlotWindows();
-  ComputeLoggingLayout(AppWindows.loggingWnd);
   InitGgaDisplayTable();
   PlotState.pxPerUnit0 = PixelsPerUnit(ScreenLayout.plotHeight, s.scale1Min, s.scale1Max);
   PlotState.pxPerUnit1 = PixelsPerUnit(ScreenLayout.plotHeight, s.scale2Min, s.scale2Max);
   ComputeGridInForce();
   SurveySettings.surveyModeChoice = kModeAuto;
+  return std::nullopt;
+}
+
+void StartSurveyRun(HWND main) {
+  if (auto refusal = PrepareSurveyRun()) {
+    MessageBoxA(main, refusal->c_str(), "Serial Port", MB_OK);
+    return;
+  }
+  ShowPlotWindows();
+  ComputeLoggingLayout(AppWindows.loggingWnd);
   if (!StartRunLinks(main)) return;
   for (HWND button : AppWindows.menuButtons) ShowWindow(button, SW_HIDE);
   MainMenu.mode = 1;

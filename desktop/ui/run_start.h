@@ -19,7 +19,12 @@ void ResetWorkerThreads();
 std::optional<std::string> PortConflict(int32_t model, int32_t gpsEnabled, int32_t instrumentPort, int32_t gpsPort,
                                         int32_t markerPort);
 
-// Action 0: checks the ports, prepares the run, starts its links and shows the logging window.
+// The part of a run start that takes the settings in force, before any window or port: the port
+// refusal (returned, not shown: nothing else is done then), or the run's state and counters, the
+// traces, the GGA table, and the scales' pixel factors at the plot height and the grid.
+std::optional<std::string> PrepareSurveyRun();
+// Action 0: prepares the run (a refusal in a "Serial Port" box), starts its links and shows the
+// logging window.
 void StartSurveyRun(HWND main);
 // Action 4: the GPS monitor, with its reader when GPS input is enabled.
 void StartGpsMonitoring(HWND main);
