@@ -98,8 +98,12 @@ namespace {
 constexpr int32_t kManual = 2;
 }  // namespace
 
+int ListPosition(int32_t value, int32_t first) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{value} - first, INT_MIN, INT_MAX));
+}
+
 int ComponentPosition(bool shortList, int32_t mode, int32_t component) {
-  return shortList && mode != kManual ? component - 1 : component;
+  return shortList && mode != kManual ? ListPosition(component, 1) : component;
 }
 
 int32_t ComponentAt(bool shortList, int32_t mode, int position) {

@@ -39,6 +39,10 @@ TextList DirectionList();
 
 // Empties list `id` and fills it with the texts.
 void FillList(HWND dialog, int id, const TextList& list);
+// The list position of a stored value on a list whose first entry stands for `first`: value -
+// first, computed wide and held within int, so a value before the list stays before it (no
+// selection) and none overflows.
+int ListPosition(int32_t value, int32_t first);
 // Fills list `id` and selects `entry` (-1 or a position outside the list leaves no selection).
 void FillAndSelect(HWND dialog, int id, const TextList& list, int entry);
 // The selected position of list `id`: -1 for none, 0 for a list the template lacks.

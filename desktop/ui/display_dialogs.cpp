@@ -45,7 +45,8 @@ void DisplayOnInit(HWND dialog) {
     Saved.colour[c] = s.traceColour[c];
   }
   const int n = DisplayChannelCount(model);
-  for (int c = 0; c < n; ++c) FillAndSelect(dialog, kDisplayWidthIds[c], survey::WidthList(), s.traceThickness[c] - 1);
+  for (int c = 0; c < n; ++c) FillAndSelect(dialog, kDisplayWidthIds[c], survey::WidthList(),
+                                     survey::ListPosition(s.traceThickness[c], 1));
   if (model == kModelRz56Mk2) {
     FillAndSelect(dialog, kChoiceList, survey::List(kAmplitudes), s.rz56ScaleMode);
   } else if (model != kModelRz45) {

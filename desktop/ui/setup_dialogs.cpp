@@ -185,7 +185,7 @@ void SystemOnInit(HWND dialog) {
     FillAndSelect(dialog, kTypeList, TypeList(model), s.rz12Type);
   } else if (model == kModelRz27Mk2) {
     SetDlgItemTextW(dialog, kTypeLabel, L"RZ27-MK2 Type");
-    FillAndSelect(dialog, kTypeList, TypeList(model), s.mk2Type - 1);
+    FillAndSelect(dialog, kTypeList, TypeList(model), survey::ListPosition(s.mk2Type, 1));
   }
   if (const wchar_t* label = PortLabel(model)) SetDlgItemTextW(dialog, kPortLabel, label);
   FillAndSelect(dialog, kInstrumentPortList, survey::ComPortList(), s.instrumentPort);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/setup_fields.h"
 #include "engine/ports.h"
 
 namespace desktop {
@@ -39,8 +40,8 @@ std::string Number(int32_t value) {
 // The choice's text, or the number itself outside the choices.
 template <std::size_t N>
 std::string Choice(const char* const (&texts)[N], int32_t value, int32_t first = 0) {
-  const int32_t index = value - first;
-  if (index >= 0 && index < static_cast<int32_t>(N)) return texts[index];
+  const int index = survey::ListPosition(value, first);
+  if (index >= 0 && index < static_cast<int>(N)) return texts[index];
   return Number(value);
 }
 

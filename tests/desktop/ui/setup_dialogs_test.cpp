@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/record_fields.h"
+#include "common/settings_file.h"
 #include "dialog_fixture.h"
 #include "ui/start_screen.h"
 
@@ -470,6 +471,61 @@ TEST_F(SystemSetup, Rz56Mk2TypeAndTheNccFlag) {
     EXPECT_EQ(SurveySettings.rz56Type, c.type);
     EXPECT_EQ(Rz56Calibration.nccFlag, c.flag);
     TearDown();
+  }
+}
+
+// ---- Settings at the ends of their types ------------------------------------------------------
+
+class ExtremeSettings : public test::DialogTest {
+ protected:
+  // Reads, as a loaded file is read, value lines whose every whole number is `whole` and every
+  // decimal one `decimal`.
+  static void ReadSettingsAt(const char* whole, const char* decimal) {
+    static const char* const kDecimals[] = {"scale", "stationIncrement", "readingInterval", "lineIncrement",
+                                            "startStation", "batteryWarning", "mk2Offset"};
+    std::string text;
+    for (const std::string& name : SettingsLineNames()) {
+      if (name == "version") continue;
+      const char* value = whole;
+      if (name == "dataFolder") value = "C:\\SURVEY\\";
+      if (name == "surveyLine") value = "1";
+      for (const char* d : kDecimals) {
+        if (name.rfind(d, 0) == 0) value = decimal;
+      }
+      text += std::string(value) + "\r\n";
+    }
+    survey::SettingsBytes in(text.data(), text.size());
+    ReadSettings(in);
+  }
+};
+
+// Every setup and run dialog opens and takes OK on settings whose whole numbers are at either end
+// of 32 bits and whose decimals at either end of the float range: a list shows no selection for a
+// value it does not offer, and no position is computed past the ends of int.
+TEST_F(ExtremeSettings, EveryDialogOpensAndTakesOk) {
+  const std::pair<const char*, const char*> ends[] = {{"-2147483648", "-3.4e38"}, {"2147483647", "3.4e38"}};
+  for (int32_t model = kModelFirst; model <= kModelLast; ++model) {
+    for (const auto& [whole, decimal] : ends) {
+      SCOPED_TRACE(testing::Message() << "model " << model << ", " << whole);
+      SetUpBuild(model);
+      ReadSettingsAt(whole, decimal);
+      const ModelRow& row = ThisModel();
+      const std::pair<const char*, DLGPROC> dialogs[] = {
+          {row.surveySetupDialog, SurveySetupDlgProc}, {row.systemSetupDialog, LoggerSetupDlgProc},
+          {"GPSINPUT", GpsPortSetupDlgProc},           {row.profilesDialog, DisplayOptionsDlgProc},
+          {row.displayDialog, DisplayOptionsDlgProc},  {row.scaleDialog, ProfileScaleDlgProc},
+          {"GETNEWLINE", NewLineDlgProc},
+      };
+      for (const auto& [name, proc] : dialogs) {
+        if (name == nullptr) continue;
+        SCOPED_TRACE(name);
+        Open(name, proc, [&](ModalContext& ctx) {
+          for (HWND control : ctx.Controls()) EXPECT_EQ(plat::test::Selection(control), -1) << GetDlgCtrlID(control);
+          ctx.Click(IDOK);
+        });
+      }
+      TearDown();
+    }
   }
 }
 

@@ -142,6 +142,8 @@ TEST(StartScreenTexts, SummaryValuesBySettingAndModel) {
       {"MK2 type 1", kModelRz27Mk2, [](SurveySettingsData& s) { s.mk2Type = 1; }, false, 0, "RZ27-MK2 Type:",
        "RZ27-MK2-1"},
       {"MK2 type 0", kModelRz27Mk2, [](SurveySettingsData& s) { s.mk2Type = 0; }, false, 0, "RZ27-MK2 Type:", "0"},
+      {"MK2 type lowest", kModelRz27Mk2, [](SurveySettingsData& s) { s.mk2Type = INT32_MIN; }, false, 0,
+       "RZ27-MK2 Type:", "-2147483648"},
       {"MK2 port", kModelRz27Mk2, [](SurveySettingsData& s) { s.instrumentPort = 11; }, false, 2,
        "RZ27-MK2 Port:", "COM12"},
       {"port beyond the list", kModelRz12, [](SurveySettingsData& s) { s.instrumentPort = 2147483647; }, false, 2,
