@@ -46,7 +46,12 @@ struct State {
   // Presenting.
   std::shared_ptr<Surface> shown;  // the screen surface last presented, and its version then
   uint64_t shownVersion = 0;
-  std::vector<uint32_t> shownPixels;  // its pixels then, so a frame shows only what changed
+  SDL_Surface* shownIn = nullptr;     // the window surface it was presented in
+  bool shownDirect = false;           // straight into the window surface
+  std::vector<uint32_t> shownPixels;  // its pixels then, unless the window surface holds them
+  std::vector<RECT> damage;           // a frame's working lists, kept for their capacity
+  std::vector<RECT> bands;
+  std::vector<SDL_Rect> rects;
   bool mustPresent = true;  // the window's contents were lost (exposed, shown, resized)
   std::atomic<uint64_t> presents{0};
   std::atomic<int64_t> lastPresentUs{0};
@@ -120,17 +125,13 @@ void SendCloseToMainWindow() {
 
 // ---- Presenting ----
 
-bool ResizeWindow(SIZE size) {
+// The window follows the screen's size; its contents are then shown anew.
+void ResizeWindow(SIZE size) {
   State& st = S();
-  if (st.scaled && st.size.cx == size.cx && st.size.cy == size.cy) return true;
-  if (st.scaled) SDL_FreeSurface(st.scaled);
-  st.scaled = SDL_CreateRGBSurfaceWithFormat(0, size.cx * st.scale, size.cy * st.scale, 32, SDL_PIXELFORMAT_RGB888);
-  if (!st.scaled) return false;
-  if (st.size.cx != size.cx || st.size.cy != size.cy) {
-    st.size = size;
-    SDL_SetWindowSize(st.window, size.cx * st.scale, size.cy * st.scale);
-  }
-  return true;
+  if (st.size.cx == size.cx && st.size.cy == size.cy) return;
+  st.size = size;
+  SDL_SetWindowSize(st.window, size.cx * st.scale, size.cy * st.scale);
+  st.mustPresent = true;
 }
 
 // Copies the screen's rectangle r into the scaled surface, each pixel as a scale x scale block.
@@ -154,72 +155,124 @@ void Scale(const Surface& screen, const RECT& r, SDL_Surface* dst, int scale) {
 // Rows that changed closer than this are shown as one band.
 constexpr int kBandGap = 8;
 
-// The bands of the screen that differ from `was` (same size), each from its first to its last
-// changed column; `was` takes the new pixels.
-std::vector<RECT> ChangedBands(const Surface& screen, std::vector<uint32_t>& was) {
-  const int w = screen.WidthLocked();
-  const int h = screen.HeightLocked();
+// What was shown, pixel for pixel with the screen: rows of `pitch` pixels.
+struct Shown {
+  uint32_t* pixels;
+  size_t pitch;
+};
+
+// The bands inside the rectangles `damage` (screen coordinates, within it) where the screen
+// differs from what was shown, each from its first to its last changed column; `was` takes the
+// new pixels.
+void ChangedBands(const Surface& screen, const std::vector<RECT>& damage, Shown was, std::vector<RECT>* bands) {
+  const size_t w = static_cast<size_t>(screen.WidthLocked());
   const uint32_t* now = screen.PixelsLocked();
-  std::vector<RECT> bands;
-  int gap = kBandGap;
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* a = now + static_cast<size_t>(y) * static_cast<size_t>(w);
-    uint32_t* b = was.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-    if (std::memcmp(a, b, static_cast<size_t>(w) * 4) == 0) {
-      ++gap;
-      continue;
+  for (const RECT& d : damage) {
+    const size_t n = static_cast<size_t>(d.right - d.left);
+    const size_t first = bands->size();
+    int gap = kBandGap;
+    for (int y = d.top; y < d.bottom; ++y) {
+      const uint32_t* a = now + static_cast<size_t>(y) * w + d.left;
+      uint32_t* b = was.pixels + static_cast<size_t>(y) * was.pitch + d.left;
+      if (std::memcmp(a, b, n * 4) == 0) {
+        ++gap;
+        continue;
+      }
+      LONG left = 0;
+      while (a[left] == b[left]) ++left;
+      LONG right = static_cast<LONG>(n);
+      while (a[right - 1] == b[right - 1]) --right;
+      std::memcpy(b + left, a + left, static_cast<size_t>(right - left) * 4);
+      left += d.left;
+      right += d.left;
+      if (gap < kBandGap && bands->size() > first) {
+        RECT& band = bands->back();
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        band.bottom = y + 1;
+      } else {
+        bands->push_back(RECT{left, y, right, y + 1});
+      }
+      gap = 0;
     }
-    int left = 0;
-    while (a[left] == b[left]) ++left;
-    int right = w;
-    while (a[right - 1] == b[right - 1]) --right;
-    std::memcpy(b + left, a + left, static_cast<size_t>(right - left) * 4);
-    if (gap < kBandGap && !bands.empty()) {
-      RECT& band = bands.back();
-      band.left = std::min<LONG>(band.left, left);
-      band.right = std::max<LONG>(band.right, right);
-      band.bottom = y + 1;
-    } else {
-      bands.push_back(RECT{left, y, right, y + 1});
-    }
-    gap = 0;
   }
-  return bands;
 }
 
 // Composes the screen and shows what changed since the last frame (all of it when the window lost
-// its contents).
+// its contents). Only where the screen was drawn since then is compared. At scale 1 with a window
+// surface of the screen's own pixel format, the window surface is what was shown: the changed
+// pixels go straight into it. Otherwise they are kept in a copy of the screen and scaled into
+// the window.
 void PresentIfChanged() {
   State& st = S();
   std::shared_ptr<Surface> screen = ComposeScreen();
   const SIZE size = screen->Size();
-  if (size.cx <= 0 || size.cy <= 0 || !ResizeWindow(size)) return;
-  std::vector<RECT> bands;
+  if (size.cx <= 0 || size.cy <= 0) return;
+  ResizeWindow(size);
+  SDL_Surface* win = SDL_GetWindowSurface(st.window);
+  if (!win) return;
+  const bool direct = st.scale == 1 && win->format->format == SDL_PIXELFORMAT_RGB888 && win->w == size.cx &&
+                      win->h == size.cy && win->pitch % 4 == 0;
+  std::vector<RECT>& bands = st.bands;
+  bands.clear();
   {
     SurfaceLocks lock(*screen);
     const uint64_t version = screen->Version();
-    if (!st.mustPresent && screen == st.shown && version == st.shownVersion) return;
+    if (!st.mustPresent && screen == st.shown && version == st.shownVersion && win == st.shownIn) return;
     if (screen->WidthLocked() != size.cx || screen->HeightLocked() != size.cy) return;  // resized meanwhile
+    const RECT all{0, 0, size.cx, size.cy};
     const size_t pixels = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
-    if (st.mustPresent || screen != st.shown || st.shownPixels.size() != pixels) {
-      st.shownPixels.assign(screen->PixelsLocked(), screen->PixelsLocked() + pixels);
-      bands.push_back(RECT{0, 0, size.cx, size.cy});
+    const bool whole = st.mustPresent || screen != st.shown || win != st.shownIn || direct != st.shownDirect ||
+                       (!direct && st.shownPixels.size() != pixels);
+    Shown was{st.shownPixels.data(), static_cast<size_t>(size.cx)};
+    if (direct) {
+      was = Shown{static_cast<uint32_t*>(win->pixels), static_cast<size_t>(win->pitch / 4)};
+      std::vector<uint32_t>().swap(st.shownPixels);
+      if (st.scaled) SDL_FreeSurface(st.scaled);
+      st.scaled = nullptr;
+    }
+    if (whole) {
+      if (direct) {
+        for (int y = 0; y < size.cy; ++y) {
+          std::memcpy(was.pixels + static_cast<size_t>(y) * was.pitch,
+                      screen->PixelsLocked() + static_cast<size_t>(y) * static_cast<size_t>(size.cx),
+                      static_cast<size_t>(size.cx) * 4);
+        }
+      } else {
+        st.shownPixels.assign(screen->PixelsLocked(), screen->PixelsLocked() + pixels);
+      }
+      bands.push_back(all);
     } else {
-      bands = ChangedBands(*screen, st.shownPixels);
+      screen->DamageSinceLocked(st.shownVersion, &st.damage);
+      ChangedBands(*screen, st.damage, was, &bands);
     }
     st.shown = screen;
+    st.shownIn = win;
+    st.shownDirect = direct;
     st.shownVersion = version;
-    for (const RECT& r : bands) Scale(*screen, r, st.scaled, st.scale);
+    if (!direct) {
+      if (!st.scaled || st.scaled->w != size.cx * st.scale || st.scaled->h != size.cy * st.scale) {
+        if (st.scaled) SDL_FreeSurface(st.scaled);
+        st.scaled = SDL_CreateRGBSurfaceWithFormat(0, size.cx * st.scale, size.cy * st.scale, 32,
+                                                   SDL_PIXELFORMAT_RGB888);
+        if (!st.scaled) {
+          st.mustPresent = true;
+          return;
+        }
+      }
+      for (const RECT& r : bands) Scale(*screen, r, st.scaled, st.scale);
+    }
   }
   st.mustPresent = false;
   if (bands.empty()) return;  // drawn again as it was
-  SDL_Surface* win = SDL_GetWindowSurface(st.window);
-  if (!win) return;
-  std::vector<SDL_Rect> rects;
+  std::vector<SDL_Rect>& rects = st.rects;
+  rects.clear();
   for (const RECT& r : bands) {
     SDL_Rect rect{r.left * st.scale, r.top * st.scale, (r.right - r.left) * st.scale, (r.bottom - r.top) * st.scale};
-    SDL_Rect to = rect;
-    SDL_BlitSurface(st.scaled, &rect, win, &to);
+    if (!direct) {
+      SDL_Rect to = rect;
+      SDL_BlitSurface(st.scaled, &rect, win, &to);
+    }
     rects.push_back(rect);
   }
   SDL_UpdateWindowSurfaceRects(st.window, rects.data(), static_cast<int>(rects.size()));
@@ -513,7 +566,8 @@ void Stop() {
   st.window = nullptr;
   st.xFd.store(-1);
   st.shown.reset();
-  st.shownPixels.clear();
+  st.shownIn = nullptr;
+  std::vector<uint32_t>().swap(st.shownPixels);
   SDL_Quit();
 }
 

@@ -32,6 +32,11 @@ struct ComposeState {
   uint64_t layout = 1;  // bumped under the kernel lock by every geometry or state change
   uint64_t composedLayout = 0;
   std::vector<std::pair<uint64_t, uint64_t>> composedSurfaces;  // (id, version) at the last compose
+  // A composition's working lists, kept for their capacity.
+  std::vector<Layer> layers;
+  std::vector<std::pair<uint64_t, uint64_t>> versions;
+  std::vector<RECT> damage;
+  std::vector<RECT> parts;
 };
 
 ComposeState& S() {
@@ -124,13 +129,50 @@ RECT ShownClient(const Layer& l, POINT origin) {
   return Intersect(Offset(l.clip, -origin.x, -origin.y), Offset(l.client, -origin.x, -origin.y));
 }
 
+// Adds r to the parts of the screen to compose again, merged with any part it overlaps.
+void AddPart(std::vector<RECT>* parts, RECT r) {
+  if (RectEmpty(r)) return;
+  for (size_t i = 0; i < parts->size();) {
+    const RECT& p = (*parts)[i];
+    if (RectEmpty(Intersect(p, r))) {
+      ++i;
+      continue;
+    }
+    r = RECT{std::min(p.left, r.left), std::min(p.top, r.top), std::max(p.right, r.right), std::max(p.bottom, r.bottom)};
+    parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
+    i = 0;  // the bigger part may now overlap one already passed
+  }
+  parts->push_back(r);
+}
+
+// Where a layer's client surface shows, in dst (offset by -origin), as far as the surface reaches.
+RECT ShownSurface(const Layer& l, POINT origin) {
+  const SIZE s = l.surface->Size();
+  const RECT client = Offset(l.client, -origin.x, -origin.y);
+  return Intersect(ShownClient(l, origin), RECT{client.left, client.top, client.left + s.cx, client.top + s.cy});
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
 // Composes the layers into dst, only inside limit (dst coordinates): what a whole composition
-// leaves there.
+// leaves there. Layers under the topmost one whose surface shows over all of limit are hidden by
+// it and skipped.
 void ComposeLayers(const std::shared_ptr<Surface>& dst, const std::vector<Layer>& layers, POINT origin,
                    const RECT& limit) {
-  FillSurface(*dst, limit, kBlackPixel);
-  for (const Layer& l : layers) {
-    DrawFrame(dst, l, origin, limit);
+  size_t first = layers.size();
+  while (first > 0 && !Contains(ShownSurface(layers[first - 1], origin), limit)) --first;
+  const bool covered = first > 0;
+  if (covered) {
+    --first;
+  } else {
+    FillSurface(*dst, limit, kBlackPixel);
+  }
+  for (size_t i = first; i < layers.size(); ++i) {
+    const Layer& l = layers[i];
+    if (i > first || !covered) DrawFrame(dst, l, origin, limit);  // the covering layer's frame is outside
     const RECT client = Offset(l.client, -origin.x, -origin.y);
     const RECT clip = Intersect(ShownClient(l, origin), limit);
     if (RectEmpty(clip)) continue;
@@ -177,7 +219,8 @@ void MarkScreenDirtyLocked() { ++S().layout; }
 std::shared_ptr<Surface> ComposeScreen() {
   ComposeState& st = S();
   std::lock_guard<std::mutex> compose(st.mutex);
-  std::vector<Layer> layers;
+  std::vector<Layer>& layers = st.layers;
+  layers.clear();
   uint64_t layout;
   SIZE size;
   {
@@ -189,8 +232,8 @@ std::shared_ptr<Surface> ComposeScreen() {
     const auto& top = TopLevelsLocked();
     for (auto it = top.rbegin(); it != top.rend(); ++it) CollectLayers(*it, screen, active, &layers);
   }
-  std::vector<std::pair<uint64_t, uint64_t>> versions;
-  versions.reserve(layers.size());
+  std::vector<std::pair<uint64_t, uint64_t>>& versions = st.versions;
+  versions.clear();
   for (const Layer& l : layers) versions.emplace_back(l.surface->Id(), l.surface->Version());
   const bool sameSize = st.screen && st.screen->Size().cx == size.cx && st.screen->Size().cy == size.cy;
   if (sameSize && layout == st.composedLayout && versions == st.composedSurfaces) return st.screen;
@@ -198,18 +241,30 @@ std::shared_ptr<Surface> ComposeScreen() {
   bool sameLayers = sameSize && layout == st.composedLayout && versions.size() == st.composedSurfaces.size();
   for (size_t i = 0; sameLayers && i < versions.size(); ++i) sameLayers = versions[i].first == st.composedSurfaces[i].first;
   if (sameLayers) {
-    // Only drawing changed: compose again where the changed surfaces show.
+    // Only drawing changed: compose again where the changed surfaces were drawn since the last
+    // composition (the versions read above are at most those the damage runs to, so nothing is
+    // missed; what is drawn meanwhile is composed again next time).
+    std::vector<RECT>& parts = st.parts;
+    parts.clear();
     for (size_t i = 0; i < layers.size(); ++i) {
       if (versions[i].second == st.composedSurfaces[i].second) continue;
-      const RECT part = Intersect(ShownClient(layers[i], POINT{0, 0}), screen);
-      if (!RectEmpty(part)) ComposeLayers(st.screen, layers, POINT{0, 0}, part);
+      const Surface& surface = *layers[i].surface;
+      {
+        std::lock_guard<std::mutex> lock(surface.Mutex());
+        surface.DamageSinceLocked(st.composedSurfaces[i].second, &st.damage);
+      }
+      const RECT shown = Intersect(ShownClient(layers[i], POINT{0, 0}), screen);
+      for (const RECT& d : st.damage) {
+        AddPart(&parts, Intersect(Offset(d, layers[i].client.left, layers[i].client.top), shown));
+      }
     }
+    for (const RECT& part : parts) ComposeLayers(st.screen, layers, POINT{0, 0}, part);
   } else {
     if (!sameSize) st.screen = std::make_shared<Surface>(size.cx, size.cy, kBlackPixel);
     ComposeLayers(st.screen, layers, POINT{0, 0}, screen);
   }
   st.composedLayout = layout;
-  st.composedSurfaces = std::move(versions);
+  st.composedSurfaces.swap(versions);
   return st.screen;
 }
 

@@ -48,11 +48,14 @@ DrawScope::DrawScope(DcObject& dc, const RECT* extraClip)
       dcLock_(dc.mutex),
       surfaceLock_(dc.Target().Mutex()),
       clip_(DeviceClip(dc, extraClip)),
-      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_},
+      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_},
       logging_(DrawLogEnabled()) {}
 
 DrawScope::~DrawScope() {
-  if (changed_) dc_.Target().TouchLocked();
+  if (changed_) {
+    dc_.Target().TouchLocked(RECT{static_cast<LONG>(touched_.l), static_cast<LONG>(touched_.t),
+                                  static_cast<LONG>(touched_.r), static_cast<LONG>(touched_.b)});
+  }
   surfaceLock_.unlock();
   const HWND owner = dc_.owner;
   dcLock_.unlock();
@@ -325,28 +328,48 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
       const int64_t dw = ds.WidthLocked();
       const uint32_t* sp = ss.PixelsLocked();
       uint32_t* dp = ds.PixelsLocked();
-      // Within one surface the source is read through a copy first, so overlap cannot smear.
-      std::vector<uint32_t> tmp;
-      int64_t tmpStride = 0;
-      if (&ds == &ss) {
-        tmpStride = block.r - block.l;
-        tmp.resize(static_cast<size_t>(tmpStride * (block.b - block.t)));
-        for (int64_t yy = block.t; yy < block.b; ++yy) {
-          std::memcpy(&tmp[static_cast<size_t>((yy - block.t) * tmpStride)], sp + (yy + offY) * sw + block.l + offX,
-                      static_cast<size_t>(tmpStride) * sizeof(uint32_t));
+      IRect touched;
+      if (&ds == &ss && clip.Rects().size() == 1) {
+        // Within one surface through one clip rectangle (a scroll): each row moved in place, in
+        // the order that reads every source row before it is overwritten.
+        touched = Intersect(block, clip.Rects()[0]);
+        const size_t n = static_cast<size_t>(touched.r - touched.l);
+        auto moveRow = [&](int64_t yy) {
+          std::memmove(dp + yy * dw + touched.l, sp + (yy + offY) * sw + touched.l + offX, n * sizeof(uint32_t));
+        };
+        if (offY < 0) {
+          for (int64_t yy = touched.b - 1; yy >= touched.t; --yy) moveRow(yy);
+        } else {
+          for (int64_t yy = touched.t; yy < touched.b; ++yy) moveRow(yy);
         }
-      }
-      for (const IRect& c : clip.Rects()) {
-        const IRect part = Intersect(block, c);
-        if (part.Empty()) continue;
-        const size_t n = static_cast<size_t>(part.r - part.l);
-        for (int64_t yy = part.t; yy < part.b; ++yy) {
-          const uint32_t* from = tmp.empty() ? sp + (yy + offY) * sw + part.l + offX
-                                             : &tmp[static_cast<size_t>((yy - block.t) * tmpStride + (part.l - block.l))];
-          std::memcpy(dp + yy * dw + part.l, from, n * sizeof(uint32_t));
+      } else {
+        // Within one surface through several clip rectangles the source is read through a copy
+        // first, so one rectangle's writes cannot smear into another's source.
+        std::vector<uint32_t> tmp;
+        int64_t tmpStride = 0;
+        if (&ds == &ss) {
+          tmpStride = block.r - block.l;
+          tmp.resize(static_cast<size_t>(tmpStride * (block.b - block.t)));
+          for (int64_t yy = block.t; yy < block.b; ++yy) {
+            std::memcpy(&tmp[static_cast<size_t>((yy - block.t) * tmpStride)],
+                        sp + (yy + offY) * sw + block.l + offX, static_cast<size_t>(tmpStride) * sizeof(uint32_t));
+          }
         }
+        for (const IRect& c : clip.Rects()) {
+          const IRect part = Intersect(block, c);
+          if (part.Empty()) continue;
+          const size_t n = static_cast<size_t>(part.r - part.l);
+          for (int64_t yy = part.t; yy < part.b; ++yy) {
+            const uint32_t* from =
+                tmp.empty() ? sp + (yy + offY) * sw + part.l + offX
+                            : &tmp[static_cast<size_t>((yy - block.t) * tmpStride + (part.l - block.l))];
+            std::memcpy(dp + yy * dw + part.l, from, n * sizeof(uint32_t));
+          }
+        }
+        touched = block;
       }
-      ds.TouchLocked();
+      ds.TouchLocked(RECT{static_cast<LONG>(touched.l), static_cast<LONG>(touched.t), static_cast<LONG>(touched.r),
+                          static_cast<LONG>(touched.b)});
       changed = true;
     }
     if (DrawLogEnabled()) {

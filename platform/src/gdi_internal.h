@@ -121,6 +121,7 @@ class DrawScope {
   std::unique_lock<std::mutex> dcLock_;
   std::unique_lock<std::mutex> surfaceLock_;
   ClipList clip_;
+  IRect touched_;  // the pixels written so far
   Canvas canvas_;
   bool changed_ = false;
   const bool logging_;

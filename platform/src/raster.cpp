@@ -63,21 +63,41 @@ bool ClipList::Contains(int64_t x, int64_t y) const {
 }
 
 // ---- Canvas ----------------------------------------------------------------------------------
+namespace {
+
+void Widen(IRect* bounds, const IRect& r) {
+  if (bounds->Empty()) {
+    *bounds = r;
+    return;
+  }
+  bounds->l = std::min(bounds->l, r.l);
+  bounds->t = std::min(bounds->t, r.t);
+  bounds->r = std::max(bounds->r, r.r);
+  bounds->b = std::max(bounds->b, r.b);
+}
+
+}  // namespace
+
 void Canvas::Fill(const IRect& r, uint32_t px) const {
   if (r.Empty()) return;
   for (const IRect& s : clip->Rects()) {
     IRect i = Intersect(r, s);
     if (i.Empty()) continue;
     for (int64_t y = i.t; y < i.b; ++y) std::fill(pixels + y * width + i.l, pixels + y * width + i.r, px);
+    Widen(touched, i);
   }
 }
 
 void Canvas::Set(int64_t x, int64_t y, uint32_t px) const {
-  if (clip->Contains(x, y)) pixels[y * width + x] = px;
+  if (!clip->Contains(x, y)) return;
+  pixels[y * width + x] = px;
+  Widen(touched, IRect{x, y, x + 1, y + 1});
 }
 
 void Canvas::Invert(int64_t x, int64_t y) const {
-  if (clip->Contains(x, y)) pixels[y * width + x] ^= 0x00FFFFFFu;
+  if (!clip->Contains(x, y)) return;
+  pixels[y * width + x] ^= 0x00FFFFFFu;
+  Widen(touched, IRect{x, y, x + 1, y + 1});
 }
 
 // ---- Lines -----------------------------------------------------------------------------------

@@ -34,11 +34,13 @@ class ClipList {
   std::vector<IRect> rects_;
 };
 
-// A locked pixel buffer seen through a clip that lies inside it.
+// A locked pixel buffer seen through a clip that lies inside it. Every write widens *touched to
+// include the pixels written.
 struct Canvas {
   uint32_t* pixels;
   int64_t width;
   const ClipList* clip;
+  IRect* touched;
 
   void Fill(const IRect& r, uint32_t px) const;
   void Set(int64_t x, int64_t y, uint32_t px) const;

@@ -44,6 +44,44 @@ void Surface::Resize(int width, int height) {
   TouchLocked();
 }
 
+void Surface::TouchLocked() { TouchLocked(RECT{0, 0, width_, height_}); }
+
+void Surface::TouchLocked(const RECT& changed) {
+  const uint64_t version = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  RECT r{std::max<LONG>(changed.left, 0), std::max<LONG>(changed.top, 0), std::min<LONG>(changed.right, width_),
+         std::min<LONG>(changed.bottom, height_)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  auto inside = [](const RECT& a, const RECT& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+  };
+  auto newest = [this]() -> Damage& { return damage_[(damageEnd_ + kDamageSlots - 1) % kDamageSlots]; };
+  // The newest changes inside this one give way to it.
+  while (damageCount_ > 0 && inside(newest().rect, r)) {
+    damageEnd_ = (damageEnd_ + kDamageSlots - 1) % kDamageSlots;
+    --damageCount_;
+  }
+  if (damageCount_ == kDamageSlots) {
+    damageFloor_ = damage_[damageEnd_].version;  // the oldest, overwritten below
+    --damageCount_;
+  }
+  damage_[damageEnd_] = Damage{version, r};
+  damageEnd_ = (damageEnd_ + 1) % kDamageSlots;
+  ++damageCount_;
+}
+
+void Surface::DamageSinceLocked(uint64_t since, std::vector<RECT>* out) const {
+  out->clear();
+  if (since < damageFloor_) {
+    if (width_ > 0 && height_ > 0) out->push_back(RECT{0, 0, width_, height_});
+    return;
+  }
+  for (int i = 1; i <= damageCount_; ++i) {
+    const Damage& d = damage_[(damageEnd_ + kDamageSlots - i) % kDamageSlots];
+    if (d.version <= since) break;
+    out->push_back(d.rect);
+  }
+}
+
 SIZE Surface::Size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return SIZE{width_, height_};
@@ -88,7 +126,7 @@ void FillSurface(Surface& dst, RECT rc, uint32_t pixel) {
   for (LONG y = rc.top; y < rc.bottom; ++y) {
     std::fill(px + static_cast<size_t>(y) * w + rc.left, px + static_cast<size_t>(y) * w + rc.right, pixel);
   }
-  dst.TouchLocked();
+  dst.TouchLocked(rc);
 }
 
 void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT dstClip) {
@@ -120,7 +158,7 @@ void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT 
   } else {
     for (int64_t y = t; y < b; ++y) copyRow(y);
   }
-  dst.TouchLocked();
+  dst.TouchLocked(RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)});
 }
 
 }  // namespace plat::detail

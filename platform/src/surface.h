@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -41,7 +42,14 @@ class Surface {
   int HeightLocked() const { return height_; }
   uint32_t* PixelsLocked() { return pixels_.data(); }
   const uint32_t* PixelsLocked() const { return pixels_.data(); }
-  void TouchLocked() { version_.fetch_add(1, std::memory_order_acq_rel); }
+  // A change of the pixels inside r (clipped to the surface), or with no rectangle of all of them
+  // (and of the size): bumps the version and keeps where it was.
+  void TouchLocked();
+  void TouchLocked(const RECT& r);
+  // Where the pixels changed after version `since` (this surface's coordinates, in no order, may
+  // overlap): every change is inside them; the whole surface when the record no longer goes back
+  // that far.
+  void DamageSinceLocked(uint64_t since, std::vector<RECT>* out) const;
 
   // ---- Taking the lock ----
   // New size; negative sizes become 0. The kept part keeps its pixels, new area is white.
@@ -61,6 +69,18 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> pixels_;
+  // The latest changes, each with the version it made, in a ring (damageEnd_ one past the
+  // newest). A change pushed out of the ring raises damageFloor_ to its version: a question about
+  // anything older is answered with the whole surface.
+  struct Damage {
+    uint64_t version;
+    RECT rect;
+  };
+  static constexpr int kDamageSlots = 64;
+  std::array<Damage, kDamageSlots> damage_{};
+  int damageEnd_ = 0;
+  int damageCount_ = 0;
+  uint64_t damageFloor_ = 0;
 };
 
 // Locks one or two surfaces in Id() order (once when they are the same).

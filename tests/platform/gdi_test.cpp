@@ -6,9 +6,12 @@
 #include <png.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -610,6 +613,82 @@ TEST_F(GdiTest, WindowDrawingCallsTheSurfaceChangedHook) {
   DeleteDC(mem);
   plat::detail::ReleaseSurfaceDc(win);
   plat::detail::SetSurfaceChangedHook(nullptr);
+}
+
+// The record of where a surface changed, which composition and presenting rely on: from every
+// earlier version, each pixel that differs now lies inside the damage reported since it, through
+// every kind of drawing, more changes than the record holds, and a resize; a small drawing is
+// reported where it was made, not as the whole surface.
+TEST_F(GdiTest, TheDamageSinceAnyVersionCoversEveryChangedPixel) {
+  HDC clipped = ClipDc(surface, POINT{3, 2}, {{10, 10, 20, 14}, {25, 5, 30, 25}}, nullptr, false);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
+  DeleteObject(SelectObject(mem, bitmap));
+  Fill(mem, {0, 0, 8, 8}, Stock(BLACK_BRUSH));
+  UsePen(3, kRed);
+  std::vector<std::function<void()>> steps = {
+      [&] { Fill(dc, {2, 3, 9, 7}, Stock(BLACK_BRUSH)); },
+      [&] { TextOutW(dc, 12, 1, L"Lat:", 4); },
+      [&] { LineTo(dc, 30, 20); },
+      [&] { Ellipse(dc, 20, 15, 38, 29); },
+      [&] { Focus(dc, {1, 20, 15, 28}); },
+      [&] { BitBlt(dc, 0, 0, kW - 2, kH, dc, 2, 0, SRCCOPY); },  // the live plot's scroll
+      [&] { BitBlt(clipped, 0, 0, kW, kH, clipped, 1, 1, SRCCOPY); },
+      [&] { BitBlt(dc, 31, 21, 8, 8, mem, 0, 0, SRCCOPY); },
+      [&] { Fill(clipped, {0, 0, kW, kH}, Stock(GRAY_BRUSH)); },
+  };
+  for (int i = 0; i < 90; ++i) {  // more changes than the record keeps
+    steps.push_back([this, i] { SetPixel(dc, (i * 7) % kW, (i * 3) % kH, RGB(i, 200, 0)); });
+  }
+  steps.push_back([&] { surface->Resize(kW + 5, kH - 4); });
+  steps.push_back([&] { SetPixel(dc, kW + 2, 3, kRed); });
+  struct Before {
+    uint64_t version;
+    std::vector<uint32_t> pixels;
+    int w, h;
+  };
+  std::vector<Before> before;
+  std::vector<RECT> damage;
+  int missed = 0;
+  for (size_t step = 0; step < steps.size(); ++step) {
+    Before b{surface->Version(), {}, 0, 0};
+    b.pixels = surface->Snapshot(&b.w, &b.h);
+    before.push_back(std::move(b));
+    steps[step]();
+    int w = 0;
+    int h = 0;
+    const std::vector<uint32_t> now = surface->Snapshot(&w, &h);
+    for (size_t i = 0; i <= step; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(surface->Mutex());
+        surface->DamageSinceLocked(before[i].version, &damage);
+      }
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const Before& was = before[i];
+          if (x < was.w && y < was.h && was.pixels[static_cast<size_t>(y * was.w + x)] == now[static_cast<size_t>(y * w + x)]) {
+            continue;
+          }
+          const bool covered = std::any_of(damage.begin(), damage.end(), [x, y](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          if (!covered && ++missed <= 3) {
+            ADD_FAILURE() << "after step " << step << ", pixel " << x << "," << y
+                          << " changed since the state before step " << i << " outside the damage";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(missed, 0);
+  ASSERT_EQ(damage.size(), 1u);
+  EXPECT_EQ(damage[0].left, kW + 2);
+  EXPECT_EQ(damage[0].top, 3);
+  EXPECT_EQ(damage[0].right, kW + 3);
+  EXPECT_EQ(damage[0].bottom, 4);
+  plat::detail::ReleaseSurfaceDc(clipped);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
 }
 
 TEST_F(GdiTest, DrawLogRecordsCallsOnlyWhileEnabled) {

@@ -265,6 +265,9 @@ TEST_F(PaintTest, ComposingWhatChangedGivesTheWholeComposition) {
       {"a popup over both", popup, {0, 0, 78, 58}, kWhite},
       {"the parent around them", main, {0, 0, 188, 128}, kBlack},
       {"a child beyond its parent's client", high, {100, 60, 110, 70}, kRed},
+      {"a pixel of a window under its sibling", low, {80, 50, 81, 51}, kBlue},
+      {"a pixel of the parent under a child", main, {10, 10, 11, 11}, kWhite},
+      {"a pixel of a child under the popup", high, {100, 60, 101, 61}, kBlack},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
