@@ -177,7 +177,9 @@ void ComposeLayers(const std::shared_ptr<Surface>& dst, const std::vector<Layer>
     const RECT clip = Intersect(ShownClient(l, origin), limit);
     if (RectEmpty(clip)) continue;
     const SIZE s = l.surface->Size();
-    CopySurface(*dst, POINT{client.left, client.top}, *l.surface, RECT{0, 0, s.cx, s.cy}, clip);
+    // The covering layer writes over what was there: only where it differs, so that what the
+    // screen records as changed is what changed.
+    CopySurface(*dst, POINT{client.left, client.top}, *l.surface, RECT{0, 0, s.cx, s.cy}, clip, covered && i == first);
   }
 }
 

@@ -328,20 +328,15 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
       const int64_t dw = ds.WidthLocked();
       const uint32_t* sp = ss.PixelsLocked();
       uint32_t* dp = ds.PixelsLocked();
-      IRect touched;
       if (&ds == &ss && clip.Rects().size() == 1) {
-        // Within one surface through one clip rectangle (a scroll): each row moved in place, in
-        // the order that reads every source row before it is overwritten.
-        touched = Intersect(block, clip.Rects()[0]);
-        const size_t n = static_cast<size_t>(touched.r - touched.l);
-        auto moveRow = [&](int64_t yy) {
-          std::memmove(dp + yy * dw + touched.l, sp + (yy + offY) * sw + touched.l + offX, n * sizeof(uint32_t));
-        };
-        if (offY < 0) {
-          for (int64_t yy = touched.b - 1; yy >= touched.t; --yy) moveRow(yy);
-        } else {
-          for (int64_t yy = touched.t; yy < touched.b; ++yy) moveRow(yy);
-        }
+        // Within one surface through one clip rectangle (a scroll): rows moved in place, in the
+        // order that reads every source row before it is overwritten, and only where they
+        // differ (the plot's blank and grid rows stay as they are).
+        const IRect moved = Intersect(block, clip.Rects()[0]);
+        CopyChangedLocked(ds,
+                          RECT{static_cast<LONG>(moved.l), static_cast<LONG>(moved.t), static_cast<LONG>(moved.r),
+                               static_cast<LONG>(moved.b)},
+                          sp + (moved.t + offY) * sw + moved.l + offX, sw, offY < 0);
       } else {
         // Within one surface through several clip rectangles the source is read through a copy
         // first, so one rectangle's writes cannot smear into another's source.
@@ -366,10 +361,9 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
             std::memcpy(dp + yy * dw + part.l, from, n * sizeof(uint32_t));
           }
         }
-        touched = block;
+        ds.TouchLocked(RECT{static_cast<LONG>(block.l), static_cast<LONG>(block.t), static_cast<LONG>(block.r),
+                            static_cast<LONG>(block.b)});
       }
-      ds.TouchLocked(RECT{static_cast<LONG>(touched.l), static_cast<LONG>(touched.t), static_cast<LONG>(touched.r),
-                          static_cast<LONG>(touched.b)});
       changed = true;
     }
     if (DrawLogEnabled()) {

@@ -18,6 +18,11 @@ bool ClipToSize(RECT* rc, int w, int h) {
   return rc->left < rc->right && rc->top < rc->bottom;
 }
 
+RECT Union(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
 }  // namespace
 
 Surface::Surface(int width, int height, uint32_t fill)
@@ -129,7 +134,45 @@ void FillSurface(Surface& dst, RECT rc, uint32_t pixel) {
   dst.TouchLocked(rc);
 }
 
-void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT dstClip) {
+void CopyChangedLocked(Surface& dst, const RECT& rect, const uint32_t* from, int64_t fromPitch, bool bottomFirst) {
+  constexpr int kBandGap = 8;   // changed rows closer than this make one band
+  constexpr size_t kBands = 8;  // more bands than this are recorded as their bounds
+  const int64_t dw = dst.WidthLocked();
+  uint32_t* dp = dst.PixelsLocked();
+  const size_t n = static_cast<size_t>(rect.right - rect.left);
+  RECT bands[kBands];
+  size_t count = 0;
+  RECT all{0, 0, 0, 0};
+  const int64_t rows = rect.bottom - rect.top;
+  for (int64_t i = 0; i < rows; ++i) {
+    const int64_t k = bottomFirst ? rows - 1 - i : i;
+    const LONG y = static_cast<LONG>(rect.top + k);
+    const uint32_t* a = from + k * fromPitch;
+    uint32_t* b = dp + y * dw + rect.left;
+    if (std::memcmp(a, b, n * sizeof(uint32_t)) == 0) continue;
+    size_t left = 0;
+    while (a[left] == b[left]) ++left;
+    size_t right = n;
+    while (a[right - 1] == b[right - 1]) --right;
+    std::memmove(b + left, a + left, (right - left) * sizeof(uint32_t));
+    const RECT row{rect.left + static_cast<LONG>(left), y, rect.left + static_cast<LONG>(right), y + 1};
+    all = count == 0 ? row : Union(all, row);
+    RECT* last = count > 0 && count <= kBands ? &bands[count - 1] : nullptr;
+    if (last && (bottomFirst ? last->top - row.bottom : row.top - last->bottom) < kBandGap) {
+      *last = Union(*last, row);
+    } else {
+      if (count < kBands) bands[count] = row;
+      ++count;
+    }
+  }
+  if (count > kBands) {
+    dst.TouchLocked(all);
+  } else {
+    for (size_t i = 0; i < count; ++i) dst.TouchLocked(bands[i]);
+  }
+}
+
+void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT dstClip, bool onlyChanges) {
   SurfaceLocks locks(dst, src);
   const int sw = src.WidthLocked();
   const int dw = dst.WidthLocked();
@@ -147,13 +190,19 @@ void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT 
   int64_t b = std::min<int64_t>({sb + dy, dstClip.bottom, dst.HeightLocked()});
   if (l >= r || t >= b) return;
   const uint32_t* sp = src.PixelsLocked();
+  // Same surface: order the rows so that no source row is overwritten before it is read.
+  const bool bottomFirst = &dst == &src && dy > 0;
+  if (onlyChanges) {
+    CopyChangedLocked(dst, RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)},
+                      sp + (t - dy) * sw + (l - dx), sw, bottomFirst);
+    return;
+  }
   uint32_t* dp = dst.PixelsLocked();
   const size_t n = static_cast<size_t>(r - l);
   auto copyRow = [&](int64_t y) {
     std::memmove(dp + y * dw + l, sp + (y - dy) * sw + (l - dx), n * sizeof(uint32_t));
   };
-  // Same surface: order the rows so that no source row is overwritten before it is read.
-  if (&dst == &src && dy > 0) {
+  if (bottomFirst) {
     for (int64_t y = b - 1; y >= t; --y) copyRow(y);
   } else {
     for (int64_t y = t; y < b; ++y) copyRow(y);

@@ -98,8 +98,15 @@ class SurfaceLocks {
 // Fills rc (clipped to the surface) with one pixel value.
 void FillSurface(Surface& dst, RECT rc, uint32_t pixel);
 // Copies src's rectangle srcRect to dst at `at`, writing only inside dstClip (dst coordinates).
-// Source pixels outside src leave dst unchanged. dst and src may be the same surface.
-void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT dstClip);
+// Source pixels outside src leave dst unchanged. dst and src may be the same surface. With
+// onlyChanges, as CopyChangedLocked.
+void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT dstClip, bool onlyChanges = false);
+// With dst locked (and the source's surface): copies into dst's rectangle rect (inside dst) the
+// rows of pixels at `from` (the source of rect's top-left pixel, rows fromPitch pixels apart; it
+// may overlap rect: then bottomFirst must be true when the source lies above), but writes and
+// records as changed only the rows that differ, each from its first to its last differing column.
+// Cheaper than a copy where little changed, and what it records is what changed.
+void CopyChangedLocked(Surface& dst, const RECT& rect, const uint32_t* from, int64_t fromPitch, bool bottomFirst);
 
 // Writes the surface as an 8-bit RGB PNG. False (and no file left behind) on failure.
 bool SaveSurfacePng(const Surface& surface, const char* path);
