@@ -275,7 +275,12 @@ void PresentIfChanged() {
     }
     rects.push_back(rect);
   }
-  SDL_UpdateWindowSurfaceRects(st.window, rects.data(), static_cast<int>(rects.size()));
+  // On X11 the frame is sent without the round trip SDL makes to wait for the server.
+  const int n = static_cast<int>(rects.size());
+  if (win->format->format != SDL_PIXELFORMAT_RGB888 ||
+      !X11PutRects(st.window, win->pixels, win->pitch, win->w, win->h, rects.data(), n)) {
+    SDL_UpdateWindowSurfaceRects(st.window, rects.data(), n);
+  }
   st.presents.fetch_add(1, std::memory_order_relaxed);
   st.lastPresentUs.store(NowUs(), std::memory_order_relaxed);
 }
@@ -562,6 +567,7 @@ void Stop() {
   SetDisplayWaiter(nullptr);
   if (st.scaled) SDL_FreeSurface(st.scaled);
   st.scaled = nullptr;
+  X11ReleasePut();
   SDL_DestroyWindow(st.window);
   st.window = nullptr;
   st.xFd.store(-1);

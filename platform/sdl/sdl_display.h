@@ -33,5 +33,12 @@ int64_t LastPresentUs();
 std::string ShotsFolder();
 // The descriptor of the X connection the window is on, or -1 under another video driver.
 int X11ConnectionFd(SDL_Window* window);
+// Puts the rectangles of the window-sized XRGB pixels (pitch bytes a row) into the window on its
+// X connection and sends them without waiting for the server to draw them (the pixels are copied
+// out before it returns). False, having drawn nothing, when the window is not a 24-bit true-colour
+// X11 window. X11ReleasePut frees what it kept for the window; before the window is destroyed.
+bool X11PutRects(SDL_Window* window, void* pixels, int pitch, int width, int height, const SDL_Rect* rects,
+                 int count);
+void X11ReleasePut();
 
 }  // namespace plat::detail::sdl
