@@ -31,18 +31,15 @@ survey::MeterDecodeInputs CurrentInputs() {
 // The desktop program has no diagnostic build: the inphase factors always apply.
 constexpr bool kMk2InphaseFactors = true;
 
-// A snapshot of the live frame: the reader does not write it while its reading is handled, and
-// the decoder never reads the shared buffer byte by byte.
-void CopyLiveFrame(unsigned char (&frame)[LinkStateData::kFrameBytes]) {
-  std::memcpy(frame, LinkState.frame, sizeof frame);
-}
-
 }  // namespace
 
 void DecodeMeterFrame(float& value1, float& value2, char& dipole, int16_t& range, char& marker, int32_t& frameKind,
                       uint16_t& range2) {
-  unsigned char frame[LinkStateData::kFrameBytes];
-  CopyLiveFrame(frame);
+  DecodeMeterFrame(CopyLiveFrame().bytes, value1, value2, dipole, range, marker, frameKind, range2);
+}
+
+void DecodeMeterFrame(const unsigned char* frame, float& value1, float& value2, char& dipole, int16_t& range, char& marker,
+                      int32_t& frameKind, uint16_t& range2) {
   const MeterDecoded d = survey::DecodeMeter(frame, CurrentInputs());
   survey::CopyChannels(d.channels, TraceSet.traceValid, TraceSet.traceValue);
   survey::PutMeterOutputs(d, value1, value2, dipole, range, marker, frameKind);
@@ -61,8 +58,13 @@ void DecodeMeterRecord(const unsigned char* record, int32_t* valid, float* value
 void DecodeRz27Mk2Frame(float& cond1m, float& inph1m, float& cond05m, float& inph05m, int32_t& rawCond1m,
                         int32_t& rawInph1m, int32_t& rawCond05m, int32_t& rawInph05m, float& temp1, float& temp2,
                         int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker) {
-  unsigned char frame[LinkStateData::kFrameBytes];
-  CopyLiveFrame(frame);
+  DecodeRz27Mk2Frame(CopyLiveFrame().bytes, cond1m, inph1m, cond05m, inph05m, rawCond1m, rawInph1m, rawCond05m, rawInph05m,
+                     temp1, temp2, rawTemp1, rawTemp2, dipole, marker);
+}
+
+void DecodeRz27Mk2Frame(const unsigned char* frame, float& cond1m, float& inph1m, float& cond05m, float& inph05m,
+                        int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m, int32_t& rawInph05m, float& temp1,
+                        float& temp2, int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker) {
   const Rz27Mk2Decoded r = survey::DecodeRz27Mk2(frame, SurveySettings.mk2Offset, kMk2InphaseFactors);
   survey::CopyChannels(r.channels, TraceSet.traceValid, TraceSet.traceValue);
   cond1m = r.cond1m;

@@ -130,10 +130,12 @@ size_t FormatNullQcRecords(char* out, int qc, int withReplaced, const float valu
   return static_cast<size_t>(channels) * static_cast<size_t>(length);
 }
 
-size_t FormatRz56Reading(char* out) {
+size_t FormatRz56Reading(char* out) { return FormatRz56Reading(out, LinkState.frame); }
+
+size_t FormatRz56Reading(char* out, const unsigned char* frame) {
   const int length = RecordLength();
   char* rec = BlankRecord(out, length);
-  memcpy(rec, LinkState.frame, kRz56FrameBytes);  // binary bytes: copied, never read as text
+  memcpy(rec, frame, kRz56FrameBytes);  // binary bytes: copied, never read as text
   survey::PutTick(rec, length, LinkState.lastRz56Tick.load());
   return static_cast<size_t>(length);
 }
@@ -149,9 +151,11 @@ bool WriteStationRecord() {
       [](char* out) { return survey::FormatStationRecord(out, RecordLength(), SurveyRun.station, LocalNow()); });
 }
 
-bool WriteReadingRecord() {
-  return AppendFormatted<1>([](char* out) {
-    return survey::FormatReadingRecord(out, RecordLength(), LinkState.frame, LinkState.lastFrameTick.load());
+bool WriteReadingRecord() { return WriteReadingRecordFrom(LinkState.frame); }
+
+bool WriteReadingRecordFrom(const unsigned char* frame) {
+  return AppendFormatted<1>([frame](char* out) {
+    return survey::FormatReadingRecord(out, RecordLength(), frame, LinkState.lastFrameTick.load());
   });
 }
 
@@ -161,7 +165,11 @@ bool WriteRz27Mk2Reading(const unsigned char frame[survey::kRz27Mk2FrameBytes]) 
   });
 }
 
-bool WriteRz56Reading() { return AppendFormatted<1>(FormatRz56Reading); }
+bool WriteRz56Reading() { return WriteRz56ReadingFrom(LinkState.frame); }
+
+bool WriteRz56ReadingFrom(const unsigned char* frame) {
+  return AppendFormatted<1>([frame](char* out) { return FormatRz56Reading(out, frame); });
+}
 
 bool WriteTimeRecord() {
   return AppendFormatted<1>([](char* out) {

@@ -34,15 +34,19 @@ size_t FormatLineHeader(char* out, const SYSTEMTIME& now);
 // nonzero QC records of the QC code and `values`; qc 0 null records of `values`, with `replaced`
 // in bytes 11-19 when withReplaced is 1 and blanks otherwise.
 size_t FormatNullQcRecords(char* out, int qc, int withReplaced, const float values[4], const float replaced[4]);
-// The frame's tag and 12 bytes from LinkState.frame, then LinkState.lastRz56Tick.
+// The frame's tag and 12 bytes from LinkState.frame (or the frame given), then LinkState.lastRz56Tick.
 size_t FormatRz56Reading(char* out);
+size_t FormatRz56Reading(char* out, const unsigned char* frame);
 
 bool WriteFileHeader();
 bool WriteLineHeader();
 bool WriteStationRecord();
 bool WriteReadingRecord();
+// WriteReadingRecord and WriteRz56Reading for a reading handler's frame copy.
+bool WriteReadingRecordFrom(const unsigned char* frame);
 bool WriteRz27Mk2Reading(const unsigned char frame[survey::kRz27Mk2FrameBytes]);
 bool WriteRz56Reading();
+bool WriteRz56ReadingFrom(const unsigned char* frame);
 bool WriteTimeRecord();
 bool WriteGpsRecords(const char* sentence, uint32_t tick, char firstTag, char nextTag);
 bool WriteEventRecord(const char* text, char kind);

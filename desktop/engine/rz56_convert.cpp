@@ -196,7 +196,11 @@ void CompressRz56Core(const float in[kRz56Channels], bool compressed, float out[
 
 void ConvertRz56Frame(float& ch1, float& ch2, float& ch3, float& ch4, float& current, int32_t& battery, int16_t& gain,
                       int32_t& tag) {
-  unsigned char* frame = LinkState.frame;
+  ConvertRz56Frame(LinkState.frame, ch1, ch2, ch3, ch4, current, battery, gain, tag);
+}
+
+void ConvertRz56Frame(unsigned char* frame, float& ch1, float& ch2, float& ch3, float& ch4, float& current,
+                      int32_t& battery, int16_t& gain, int32_t& tag) {
   Rz56Inputs in = FromBytes(frame);
   const int16_t received = Signed16(frame + 10);
   AddRz56Current(Rz56Calibration, received);

@@ -89,6 +89,9 @@ Rz56QcVerdict CheckRz56QcReading(Rz56QcState& qc, const float ch[kRz56Channels],
 // in mV, the frame's current and battery counts, its gain byte and its tag.
 void ConvertRz56Frame(float& ch1, float& ch2, float& ch3, float& ch4, float& current, int32_t& battery, int16_t& gain,
                       int32_t& tag);
+// The same for a reading handler's frame copy, whose bytes 10 to 16 it rewrites.
+void ConvertRz56Frame(unsigned char* frame, float& ch1, float& ch2, float& ch3, float& ch4, float& current,
+                      int32_t& battery, int16_t& gain, int32_t& tag);
 // Converts the 13 stored bytes of a reading record (the tag, the gain byte, the four counts, the
 // mean current's whole part and hundredths) with the offsets given: the stored mean picks the High
 // Power reference and divides it; the N.C.C. flag and the build's variant (2 included) apply.

@@ -1,5 +1,7 @@
 #include "engine/state.h"
 
+#include <cstring>
+
 namespace desktop {
 
 AppWindowsData AppWindows;
@@ -38,6 +40,12 @@ void ResetEngineState() {
   ResetObject(TraceSet);
   ResetObject(Watchdog);
   ResetObject(WorkerThreads);
+}
+
+FrameCopy CopyLiveFrame() {
+  FrameCopy copy;
+  std::memcpy(copy.bytes, LinkState.frame, sizeof copy.bytes);
+  return copy;
 }
 
 }  // namespace desktop

@@ -126,6 +126,14 @@ struct LinkStateData {
 };
 extern LinkStateData LinkState;
 
+// A reading handler's own copy of LinkState.frame (the kept frame, its NUL and what follows),
+// taken once at the handler's top and passed down to the decoder and the record writers: nothing
+// under a handler reads the shared buffer while the reader waits in its send.
+struct FrameCopy {
+  unsigned char bytes[LinkStateData::kFrameBytes];
+};
+FrameCopy CopyLiveFrame();
+
 // The GPS display table and the latest sentence (owner: engine; the table is set by
 // InitGgaDisplayTable, the sentence by the GPS readers).
 struct GpsStateData {

@@ -90,11 +90,11 @@ void CountRecordedStation(HDC loggingDc);
 LRESULT OnRz27Mk2Reading(HWND, UINT, WPARAM, LPARAM);
 LRESULT OnGpsSentence(HWND, UINT, WPARAM, LPARAM);
 // RZ56-MK2, by SurveyRun.acquisitionState: 0 the frame's current fills the ring
-// (AccumulateNormalization: the percentage filled, 100 when done and the run's buttons enabled
+// (AccumulateNormalization, on the handler's frame copy: the percentage filled, 100 when done and the run's buttons enabled
 // again); -1 and -2 nulling (AccumulateNulling); -3 the QC panel's readings; 1 readings converted,
 // shown, and while Logging recorded and plotted by their record flag.
 LRESULT OnRz56Reading(HWND, UINT, WPARAM, LPARAM);
-int32_t AccumulateNormalization();
+int32_t AccumulateNormalization(const unsigned char* frame);
 void AccumulateNulling(float ch1, float ch2, float ch3, float ch4);
 
 // The QC-coil panel (CalibrateWnd): shown by the end of a QC nulling, it closes itself.

@@ -57,20 +57,20 @@ void CountAndShowStation(HDC dc) {
   SelectObject(dc, AppWindows.fontNormal);
 }
 
-// 4: the reading record (with the series' field means when averaged), then the station, the
-// counts and times, and the plot.
-void RecordReading(HDC dc, int32_t frameLength, bool secondField, bool averaged) {
+// 4: the reading record (with the series' field means when averaged) prepared in the frame copy,
+// then the station, the counts and times, and the plot.
+void RecordReading(HDC dc, FrameCopy& frame, int32_t frameLength, bool secondField, bool averaged) {
   survey::RecordFrameInput in;
-  in.frame = LinkState.frame;
+  in.frame = frame.bytes;
   in.frameLength = frameLength;
   in.withMeans = averaged;
   in.secondField = secondField;
   in.means[0] = SurveyRun.fieldMean[0];
   in.means[1] = SurveyRun.fieldMean[1];
   in.readingAtStation = ++SurveyRun.readingsAtStation;
-  survey::PrepareRecordFrame(in, LinkState.frame);
-  LinkState.frame[kRecordFrameBytes] = 0;
-  WriteReadingRecord();
+  survey::PrepareRecordFrame(in, frame.bytes);
+  frame.bytes[kRecordFrameBytes] = 0;
+  WriteReadingRecordFrom(frame.bytes);
   CountAndShowStation(dc);
   PlotTraces();
 }
@@ -130,20 +130,21 @@ LRESULT OnReading(HWND hwnd, UINT, WPARAM, LPARAM) {
   const int32_t model = BuildConfig.modelIndex;
   const int32_t frameLength = LinkState.frameLength.load();
   const bool logging = SurveyRun.state.load() == kRunLogging;
+  FrameCopy frame = CopyLiveFrame();
   {
     ReadingDcs dcs(hwnd);
     // 1: decode; the value row turns white at once, so a link-lost bar goes with the first reading.
     MeterReading m;
-    DecodeMeterFrame(m.value1, m.value2, m.dipole, m.range, m.marker, m.frameKind, m.range2);
+    DecodeMeterFrame(frame.bytes, m.value1, m.value2, m.dipole, m.range, m.marker, m.frameKind, m.range2);
     FillRect(dcs.numbers, &LoggingLayout.valueRowRect, White());
 
     // 2: the record flag.
-    const unsigned char status = LinkState.frame[1];
+    const unsigned char status = frame.bytes[1];
     SurveyRun.recordFlag = survey::NextRecordFlag(status, SurveySettings.surveyMode, SurveyRun.recordFlag);
     const bool recordable = logging && SurveyRun.recordFlag == 1;
 
     unsigned char padded[kRecordFrameBytes];
-    survey::PaddedFrame(LinkState.frame, frameLength, padded);
+    survey::PaddedFrame(frame.bytes, frameLength, padded);
     const bool secondField = MeterSecondField(model, frameLength);
 
     // 3: a sample that does not complete its series shows only its counter and the marker.
@@ -154,7 +155,7 @@ LRESULT OnReading(HWND hwnd, UINT, WPARAM, LPARAM) {
       sampleOnly = !averaged;
     }
     if (!sampleOnly) {
-      if (recordable) RecordReading(dcs.window, frameLength, secondField, averaged);  // 4
+      if (recordable) RecordReading(dcs.window, frame, frameLength, secondField, averaged);  // 4
       ShowValues(dcs.numbers, model, m);                                              // 5
     }
     ShowMarker(dcs.window, logging, status);  // 6

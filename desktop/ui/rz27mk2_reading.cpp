@@ -31,9 +31,9 @@ void Beep(UINT type, int times) {
   for (int i = 0; i < times; ++i) MessageBeep(type);
 }
 
-Mk2Reading Decode() {
+Mk2Reading Decode(const FrameCopy& frame) {
   Mk2Reading r;
-  DecodeRz27Mk2Frame(r.values[survey::kCond1m], r.values[survey::kInph1m], r.values[survey::kCond05m],
+  DecodeRz27Mk2Frame(frame.bytes, r.values[survey::kCond1m], r.values[survey::kInph1m], r.values[survey::kCond05m],
                      r.values[survey::kInph05m], r.raw[0], r.raw[1], r.raw[2], r.raw[3], r.temp1, r.temp2, r.raw[4],
                      r.raw[5], r.dipole, r.marker);
   return r;
@@ -132,9 +132,9 @@ void ShowSampleCounter(HDC numbers, int32_t count, int32_t samples) {
 
 // The record, the station with its counts and the logging times, and the plot of a recorded
 // reading.
-void RecordReading(HDC dc, const Mk2Reading& r, bool averaged) {
+void RecordReading(HDC dc, const FrameCopy& frame, const Mk2Reading& r, bool averaged) {
   unsigned char record[survey::kMk2RecordBytes];
-  survey::BuildMk2Record(LinkState.frame, averaged ? SurveyRun.mk2FirstBytes : nullptr, r,
+  survey::BuildMk2Record(frame.bytes, averaged ? SurveyRun.mk2FirstBytes : nullptr, r,
                          SurveyRun.readingsAtStation + 1, record);
   ++SurveyRun.readingsAtStation;
   WriteRz27Mk2Reading(record);
@@ -144,7 +144,7 @@ void RecordReading(HDC dc, const Mk2Reading& r, bool averaged) {
   PlotTraces();
 }
 
-void ReadingPath(const ReadingDcs& dcs, Mk2Reading r) {
+void ReadingPath(const ReadingDcs& dcs, const FrameCopy& frame, Mk2Reading r) {
   const bool logging = SurveyRun.state.load() == kRunLogging;
   SurveyRun.recordFlag = survey::NextMk2RecordFlag(r.marker, SurveySettings.surveyMode, SurveyRun.recordFlag);
   const bool recordable = logging && SurveyRun.recordFlag == 1;
@@ -154,7 +154,7 @@ void ReadingPath(const ReadingDcs& dcs, Mk2Reading r) {
   if (SurveyRun.averaging == 1 && recordable) {
     SurveySettings.surveyMode = kModeAuto;  // the following frames count as recorded until the series ends
     const int32_t n = SurveySettings.samplesPerReading;
-    if (survey::AddMk2Sample(SurveyRun, r, LinkState.frame, n, survey::Mk2Means::kDouble)) {
+    if (survey::AddMk2Sample(SurveyRun, r, frame.bytes, n, survey::Mk2Means::kDouble)) {
       SurveySettings.surveyMode = kModeManual;
       averaged = true;
       PutTraces(r);
@@ -164,7 +164,7 @@ void ReadingPath(const ReadingDcs& dcs, Mk2Reading r) {
     }
   }
   if (!sampleOnly) {
-    if (recordable) RecordReading(dcs.window, r, averaged);
+    if (recordable) RecordReading(dcs.window, frame, r, averaged);
     ShowValues(dcs.numbers, r);
   }
 
@@ -179,8 +179,9 @@ void ReadingPath(const ReadingDcs& dcs, Mk2Reading r) {
 }  // namespace
 
 LRESULT OnRz27Mk2Reading(HWND logging, UINT, WPARAM, LPARAM) {
+  const FrameCopy frame = CopyLiveFrame();
   if (BuildConfig.monitorVariant == 1) {
-    const Mk2Reading r = Decode();
+    const Mk2Reading r = Decode(frame);
     HDC numbers = GetDC(AppWindows.numbersWnd);
     ShowValues(numbers, r);
     ReleaseDC(AppWindows.numbersWnd, numbers);
@@ -189,11 +190,11 @@ LRESULT OnRz27Mk2Reading(HWND logging, UINT, WPARAM, LPARAM) {
     if (active == -1 || active == 0) {
       ReadingDcs dcs(logging);
       DrawModeText(dcs.window);
-      const Mk2Reading r = Decode();
+      const Mk2Reading r = Decode(frame);
       if (active == -1) {
         CalibrationReading(logging, dcs, r);
       } else {
-        ReadingPath(dcs, r);
+        ReadingPath(dcs, frame, r);
       }
     }
   }

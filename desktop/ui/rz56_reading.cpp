@@ -49,8 +49,8 @@ void ShowHms(HDC dc, const RECT& field, int32_t ms, int32_t hms[3]) {
 }
 
 // A recorded reading: the record, the station, the counts, the point and the times.
-void RecordReading(const int32_t rows[kRz56Channels]) {
-  WriteRz56Reading();
+void RecordReading(const FrameCopy& frame, const int32_t rows[kRz56Channels]) {
+  WriteRz56ReadingFrom(frame.bytes);
   if (SurveyRun.stationHasReading == 1) SurveyRun.station += SurveySettings.stationIncrement;
   SurveyRun.stationsInLine += 1;
   SurveyRun.stationsTotal += 1;
@@ -103,25 +103,26 @@ struct Converted {
   int32_t tag = 0;
 };
 
-Converted Convert() {
+// Converts the handler's frame copy, rewriting its bytes 10 to 16 for the record.
+Converted Convert(FrameCopy& frame) {
   Converted c;
-  ConvertRz56Frame(c.ch[0], c.ch[1], c.ch[2], c.ch[3], c.current, c.battery, c.gain, c.tag);
+  ConvertRz56Frame(frame.bytes, c.ch[0], c.ch[1], c.ch[2], c.ch[3], c.current, c.battery, c.gain, c.tag);
   return c;
 }
 
-void Running() {
-  const Converted c = Convert();
+void Running(FrameCopy& frame) {
+  const Converted c = Convert(frame);
   float plotted[kRz56Channels];
   CompressRz56Values(c.ch[0], c.ch[1], c.ch[2], c.ch[3], plotted[0], plotted[1], plotted[2], plotted[3]);
   int32_t rows[kRz56Channels];
   Rz56ValuesToRows(plotted[0], plotted[1], plotted[2], plotted[3], rows);
   SurveyRun.recordFlag = Rz56RecordFlag(c.tag, SurveySettings.surveyMode, SurveyRun.recordFlag);
-  if (SurveyRun.state.load() == kRunLogging && SurveyRun.recordFlag == 1) RecordReading(rows);
+  if (SurveyRun.state.load() == kRunLogging && SurveyRun.recordFlag == 1) RecordReading(frame, rows);
   ShowReadingStatus(c.tag, c.battery, c.ch);
 }
 
-void QcCheck() {
-  const Converted c = Convert();
+void QcCheck(FrameCopy& frame) {
+  const Converted c = Convert(frame);
   ShowModeAndValues(c.tag, c.ch);
   if (Rz56Calibration.qcStep == 1) {
     const bool modeD = Rz56Mode(static_cast<unsigned char>(c.tag)) == 'D';
@@ -130,16 +131,16 @@ void QcCheck() {
   }
 }
 
-void Nulling() {
-  const Converted c = Convert();
+void Nulling(FrameCopy& frame) {
+  const Converted c = Convert(frame);
   AccumulateNulling(c.ch[0], c.ch[1], c.ch[2], c.ch[3]);
   char text[32];
   std::snprintf(text, sizeof text, "Nulling:  %2d of %2d", Rz56Calibration.nullCount, Rz56Calibration.nullTarget);
   ValueRowText(text);
 }
 
-void Normalising() {
-  const int32_t percent = AccumulateNormalization();
+void Normalising(const FrameCopy& frame) {
+  const int32_t percent = AccumulateNormalization(frame.bytes);
   char text[32];
   std::snprintf(text, sizeof text, "Normalization: %3d %c", percent, '%');
   ValueRowText(text);
@@ -151,10 +152,10 @@ void Normalising() {
 
 }  // namespace
 
-int32_t AccumulateNormalization() {
+int32_t AccumulateNormalization(const unsigned char* frame) {
   // The frame's current count, signed 16-bit as received (bytes 10 and 11, high byte first), goes
   // into the same ring the conversion keeps its running mean in.
-  const auto count = static_cast<int16_t>((LinkState.frame[10] << 8) | LinkState.frame[11]);
+  const auto count = static_cast<int16_t>((frame[10] << 8) | frame[11]);
   AddRz56Current(Rz56Calibration, count);
   if (Rz56Calibration.currentIndex != 0) return Rz56Calibration.currentIndex * 100 / kRz56RingSize;
   SurveyRun.acquisitionState = kAcqRunning;
@@ -177,21 +178,22 @@ void AccumulateNulling(float ch1, float ch2, float ch3, float ch4) {
 }
 
 LRESULT OnRz56Reading(HWND, UINT, WPARAM, LPARAM) {
+  FrameCopy frame = CopyLiveFrame();
   switch (SurveyRun.acquisitionState) {
     case kAcqNormalising:
-      Normalising();
+      Normalising(frame);
       LinkState.frame[0] = 0;
       break;
     case kAcqNulling:
     case kAcqQcNulling:
-      Nulling();
+      Nulling(frame);
       break;
     case kAcqQcCheck:
-      QcCheck();
+      QcCheck(frame);
       LinkState.frame[0] = 0;
       break;
     case kAcqRunning:
-      Running();
+      Running(frame);
       LinkState.frame[0] = 0;
       break;
     default:
