@@ -35,17 +35,15 @@ double Temperature(int32_t n) { return n / kMk2TemperatureScale - kMk2Temperatur
 
 bool Mk2InphaseFactors() { return BuildConfig.rz27Mk2Diagnostics != 1; }
 
-// A snapshot of the live frame: the reader does not write it while its reading is handled.
-void CopyLiveFrame(unsigned char (&frame)[sizeof LinkState.frame]) {
-  std::memcpy(frame, LinkState.frame, sizeof frame);
-}
-
 }  // namespace
 
 void DecodeMeterFrame(float& value1, float& value2, char& dipole, int16_t& range, char& marker,
                       int32_t& frameKind, uint16_t& range2, int32_t& battery) {
-  unsigned char frame[sizeof LinkState.frame];
-  CopyLiveFrame(frame);
+  DecodeMeterFrame(CopyLiveFrame().bytes, value1, value2, dipole, range, marker, frameKind, range2, battery);
+}
+
+void DecodeMeterFrame(const unsigned char* frame, float& value1, float& value2, char& dipole, int16_t& range,
+                      char& marker, int32_t& frameKind, uint16_t& range2, int32_t& battery) {
   const MeterDecoded d = survey::DecodeMeter(frame, CurrentInputs(true));
   survey::CopyChannels(d.channels, TraceSet.traceValid, TraceSet.traceValue);
   survey::PutMeterOutputs(d, value1, value2, dipole, range, marker, frameKind);
@@ -67,8 +65,13 @@ void DecodeRz27Mk2Frame(float& cond1m, float& inph1m, float& cond05m, float& inp
                         int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m,
                         int32_t& rawInph05m, float& temp1, float& temp2, int32_t& rawTemp1,
                         int32_t& rawTemp2, char& dipole, char& marker) {
-  unsigned char frame[sizeof LinkState.frame];
-  CopyLiveFrame(frame);
+  DecodeRz27Mk2Frame(CopyLiveFrame().bytes, cond1m, inph1m, cond05m, inph05m, rawCond1m, rawInph1m, rawCond05m,
+                     rawInph05m, temp1, temp2, rawTemp1, rawTemp2, dipole, marker);
+}
+
+void DecodeRz27Mk2Frame(const unsigned char* frame, float& cond1m, float& inph1m, float& cond05m, float& inph05m,
+                        int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m, int32_t& rawInph05m, float& temp1,
+                        float& temp2, int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker) {
   const Rz27Mk2Decoded r = survey::DecodeRz27Mk2(frame, SurveySettings.mk2Offset, Mk2InphaseFactors());
   survey::CopyChannels(r.channels, TraceSet.traceValid, TraceSet.traceValue);
   cond1m = r.cond1m;

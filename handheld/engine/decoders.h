@@ -22,6 +22,9 @@ constexpr int kRz27Mk2RecordBytes = 14;
 // Another model leaves everything but the cleared values and TraceSet untouched.
 void DecodeMeterFrame(float& value1, float& value2, char& dipole, int16_t& range, char& marker,
                       int32_t& frameKind, uint16_t& range2, int32_t& battery);
+// The same for a handler's frame copy (FrameCopy in engine/state.h).
+void DecodeMeterFrame(const unsigned char* frame, float& value1, float& value2, char& dipole, int16_t& range,
+                      char& marker, int32_t& frameKind, uint16_t& range2, int32_t& battery);
 
 // The same rules for the first kMeterRecordBytes bytes of a stored reading record, filling the
 // caller's valid and values arrays (eight each) instead of TraceSet. A record has no battery
@@ -36,6 +39,10 @@ void DecodeRz27Mk2Frame(float& cond1m, float& inph1m, float& cond05m, float& inp
                         int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m,
                         int32_t& rawInph05m, float& temp1, float& temp2, int32_t& rawTemp1,
                         int32_t& rawTemp2, char& dipole, char& marker);
+// The same for a handler's frame copy.
+void DecodeRz27Mk2Frame(const unsigned char* frame, float& cond1m, float& inph1m, float& cond05m, float& inph05m,
+                        int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m, int32_t& rawInph05m, float& temp1,
+                        float& temp2, int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker);
 
 // The same conversion for the kRz27Mk2RecordBytes frame bytes of a stored RZ27-MK2 reading record,
 // with the offsets O1 to O6 given (from the file's calibration records), filling the caller's

@@ -93,10 +93,12 @@ size_t FormatStationRecord(char* out, const SYSTEMTIME& now) {
   return survey::FormatStationRecord(out, RecordLength(), SurveyRun.station, now);
 }
 
-size_t FormatReadingRecord(char* out) {
+size_t FormatReadingRecord(char* out) { return FormatReadingRecord(out, LinkState.frame); }
+
+size_t FormatReadingRecord(char* out, const unsigned char* frame) {
   // The 12 frame bytes as the handler left them, a 0x00 (a status byte may be one) included; the
   // handlers blank-pad a shorter frame.
-  return survey::FormatReadingRecord(out, RecordLength(), LinkState.frame, LinkState.lastFrameTick.load());
+  return survey::FormatReadingRecord(out, RecordLength(), frame, LinkState.lastFrameTick.load());
 }
 
 size_t FormatRz27Mk2Reading(char* out, const unsigned char frame[kRz27Mk2FrameBytes]) {
@@ -153,9 +155,11 @@ bool WriteStationRecord() {
   return Append(buf, FormatStationRecord(buf, LocalNow()));
 }
 
-bool WriteReadingRecord() {
+bool WriteReadingRecord() { return WriteReadingRecordFrom(LinkState.frame); }
+
+bool WriteReadingRecordFrom(const unsigned char* frame) {
   char buf[kRecordMax];
-  return Append(buf, FormatReadingRecord(buf));
+  return Append(buf, FormatReadingRecord(buf, frame));
 }
 
 bool WriteRz27Mk2Reading(const unsigned char frame[kRz27Mk2FrameBytes]) {

@@ -44,6 +44,7 @@ size_t FormatFileHeader(char* out);
 size_t FormatLineHeader(char* out, const SYSTEMTIME& now);
 size_t FormatStationRecord(char* out, const SYSTEMTIME& now);
 size_t FormatReadingRecord(char* out);
+size_t FormatReadingRecord(char* out, const unsigned char* frame);  // a handler's frame copy
 // RZ27-MK2 only: the 14 frame bytes need L = 26; with L = 24 nothing is written (returns 0).
 size_t FormatRz27Mk2Reading(char* out, const unsigned char frame[kRz27Mk2FrameBytes]);
 size_t FormatTimeRecord(char* out, uint32_t tick, const SYSTEMTIME& now);
@@ -61,6 +62,7 @@ bool WriteFileHeader();
 bool WriteLineHeader();
 bool WriteStationRecord();
 bool WriteReadingRecord();
+bool WriteReadingRecordFrom(const unsigned char* frame);  // WriteReadingRecord for a handler's frame copy
 bool WriteRz27Mk2Reading(const unsigned char frame[kRz27Mk2FrameBytes]);
 bool WriteTimeRecord();
 bool WriteGpsRecords(const char* sentence, uint32_t tick, char firstTag, char nextTag);

@@ -1,5 +1,7 @@
 #include "engine/state.h"
 
+#include <cstring>
+
 #include "engine/build_config.h"
 #include "engine/ice.h"
 
@@ -129,6 +131,12 @@ void ResetEngineState() {
   ResetAppWindows();
   ResetWatchdog();
   ResetIceCurve();
+}
+
+FrameCopy CopyLiveFrame() {
+  FrameCopy copy;
+  std::memcpy(copy.bytes, LinkState.frame, sizeof copy.bytes);
+  return copy;
 }
 
 }  // namespace handheld

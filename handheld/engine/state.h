@@ -96,6 +96,14 @@ struct LinkStateData {
 };
 extern LinkStateData LinkState;
 
+// A reading handler's own copy of LinkState.frame (the kept frame, its NUL and what follows),
+// taken once at the handler's top and passed down to the decoder and the record writers: nothing
+// under a handler reads the shared buffer while the reader waits in its send.
+struct FrameCopy {
+  unsigned char bytes[sizeof LinkStateData::frame];
+};
+FrameCopy CopyLiveFrame();
+
 // The latest GPS line and the GPS reader's run state (owner: engine, the GPS readers).
 struct GpsStateData {
   static constexpr int kSentenceMax = 127;  // characters kept of a longer line

@@ -149,9 +149,9 @@ struct MeterReading {
 };
 
 // 1-2: decode, and the ice thickness on an RZ12 with the ice option.
-MeterReading DecodeReading() {
+MeterReading DecodeReading(const FrameCopy& frame) {
   MeterReading m;
-  DecodeMeterFrame(m.value1, m.value2, m.dipole, m.range, m.marker, m.frameKind, m.range2, m.battery);
+  DecodeMeterFrame(frame.bytes, m.value1, m.value2, m.dipole, m.range, m.marker, m.frameKind, m.range2, m.battery);
   if (SurveySettings.zolEnabled == 1) {
     if (m.dipole == 'H') {
       // With the ice profile shown, the conversion also makes the thickness channel 4, valid.
@@ -187,9 +187,9 @@ bool TakeManualSample(HDC dc, const unsigned char padded[kRecordFrameBytes], boo
 }
 
 // 6: the reading record (with the series' means when averaged) and the station.
-void RecordReading(HDC dc, int32_t frameLength, bool secondField, bool averaged) {
+void RecordReading(HDC dc, FrameCopy& frame, int32_t frameLength, bool secondField, bool averaged) {
   RecordFrameInput in;
-  in.frame = LinkState.frame;
+  in.frame = frame.bytes;
   in.frameLength = frameLength;
   in.withMeans = SurveyRun.averaging == 1 && averaged;
   in.secondField = secondField;
@@ -197,9 +197,9 @@ void RecordReading(HDC dc, int32_t frameLength, bool secondField, bool averaged)
   in.means[1] = SurveyRun.fieldMean[1];
   in.readingAtStation = SurveyRun.readingsAtStation + 1;
   ++SurveyRun.readingsAtStation;
-  PrepareRecordFrame(in, LinkState.frame);
-  LinkState.frame[kRecordFrameBytes] = 0;
-  WriteReadingRecord();
+  PrepareRecordFrame(in, frame.bytes);
+  frame.bytes[kRecordFrameBytes] = 0;
+  WriteReadingRecordFrom(frame.bytes);
   FinishRecordedReading(dc);
 }
 
@@ -247,18 +247,19 @@ LRESULT OnReading(HWND hwnd, UINT, WPARAM, LPARAM) {
   const int32_t model = BuildConfig.modelIndex;
   const int32_t frameLength = LinkState.frameLength.load();
   const bool logging = SurveyRun.state.load() == kRunLogging;
+  FrameCopy frame = CopyLiveFrame();
   WindowDc dc(hwnd);
 
-  MeterReading m = DecodeReading();  // 1-2
+  MeterReading m = DecodeReading(frame);  // 1-2
   DrawModeField(dc, model);          // 3
 
   // 4: the record flag.
-  const unsigned char status = LinkState.frame[1];
+  const unsigned char status = frame.bytes[1];
   SurveyRun.recordFlag = NextRecordFlag(status, SurveySettings.surveyMode, SurveyRun.recordFlag);
   const bool recordable = logging && SurveyRun.recordFlag == 1;
 
   unsigned char padded[kRecordFrameBytes];
-  PaddedFrame(LinkState.frame, frameLength, padded);
+  PaddedFrame(frame.bytes, frameLength, padded);
   const bool secondField = frameLength >= 8 && BuildModel().secondFrameField;
 
   // 5: a Manual-mode sample that does not complete its series is all this frame does, but for
@@ -270,7 +271,7 @@ LRESULT OnReading(HWND hwnd, UINT, WPARAM, LPARAM) {
     sampleOnly = !averaged;
   }
   if (!sampleOnly) {
-    if (recordable) RecordReading(dc, frameLength, secondField, averaged);  // 6
+    if (recordable) RecordReading(dc, frame, frameLength, secondField, averaged);  // 6
     ShowValues(dc, model, m);                                              // 7
   }
   DrawMarker(dc, logging, status);  // 8

@@ -95,7 +95,7 @@ void CalibrationReading(HWND hwnd, HDC dc, const Mk2Reading& r) {
   }
 }
 
-void ReadingPath(HDC dc, Mk2Reading r) {
+void ReadingPath(HDC dc, const FrameCopy& frame, Mk2Reading r) {
   const bool logging = SurveyRun.state.load() == kRunLogging;
   SurveyRun.recordFlag = NextMk2RecordFlag(r.marker, SurveySettings.surveyMode, SurveyRun.recordFlag);
 
@@ -104,7 +104,7 @@ void ReadingPath(HDC dc, Mk2Reading r) {
   if (SurveyRun.averaging == 1 && logging && SurveyRun.recordFlag == 1) {
     SurveySettings.surveyMode = 0;  // the following frames count as recorded until the series ends
     const int32_t n = SurveySettings.samplesPerReading;
-    const bool complete = AddMk2Sample(SurveyRun, r, LinkState.frame, n);
+    const bool complete = AddMk2Sample(SurveyRun, r, frame.bytes, n);
     if (!complete) {
       EraseField(dc, LoggingLayout.value1Rect);
       EraseField(dc, LoggingLayout.value2Rect);
@@ -122,7 +122,7 @@ void ReadingPath(HDC dc, Mk2Reading r) {
   if (!sampleOnly) {
     if (logging && SurveyRun.recordFlag == 1) {
       unsigned char record[kFrameBytes];
-      BuildMk2Record(LinkState.frame, averaged ? SurveyRun.mk2FirstBytes : nullptr, r, SurveyRun.readingsAtStation + 1,
+      BuildMk2Record(frame.bytes, averaged ? SurveyRun.mk2FirstBytes : nullptr, r, SurveyRun.readingsAtStation + 1,
                      record);
       ++SurveyRun.readingsAtStation;
       WriteRz27Mk2Reading(record);
@@ -142,9 +142,9 @@ void ReadingPath(HDC dc, Mk2Reading r) {
 
 }  // namespace
 
-Mk2Reading DecodeMk2Reading() {
+Mk2Reading DecodeMk2Reading(const FrameCopy& frame) {
   Mk2Reading r;
-  DecodeRz27Mk2Frame(r.values[kCond1m], r.values[kInph1m], r.values[kCond05m], r.values[kInph05m], r.raw[0], r.raw[1],
+  DecodeRz27Mk2Frame(frame.bytes, r.values[kCond1m], r.values[kInph1m], r.values[kCond05m], r.values[kInph05m], r.raw[0], r.raw[1],
                      r.raw[2], r.raw[3], r.temp1, r.temp2, r.raw[4], r.raw[5], r.dipole, r.marker);
   return r;
 }
@@ -171,15 +171,16 @@ Mk2Texts Mk2DisplayTexts(const Mk2Reading& r, bool portrait, int32_t mk2Type, bo
 }
 
 LRESULT OnRz27Mk2Reading(HWND hwnd, UINT, WPARAM, LPARAM) {
+  const FrameCopy frame = CopyLiveFrame();
   WindowDc dc(hwnd);
   const int32_t active = Rz27Mk2Calibration.active.load();
   if (active == -1 || active == 0) {
-    const Mk2Reading r = DecodeMk2Reading();
+    const Mk2Reading r = DecodeMk2Reading(frame);
     DrawModeText(dc);
     if (active == -1) {
       CalibrationReading(hwnd, dc, r);
     } else {
-      ReadingPath(dc, r);
+      ReadingPath(dc, frame, r);
     }
   }
   LinkState.frame[0] = 0;

@@ -23,8 +23,8 @@ using survey::Mk2Reading;
 using survey::NextMk2RecordFlag;
 using survey::StepCalibration;
 
-// Decodes LinkState.frame with the offsets in force (and fills TraceSet).
-Mk2Reading DecodeMk2Reading();
+// Decodes a handler's frame copy with the offsets in force (and fills TraceSet).
+Mk2Reading DecodeMk2Reading(const FrameCopy& frame);
 
 // Adds a reading to the run's series (keeping bytes 0 and 1 of the series' first frame). Returns
 // true when it was the n-th: the reading then holds the means (values as sum / n in single

@@ -10,22 +10,23 @@
 namespace handheld {
 
 LRESULT OnZol12Reading(HWND hwnd, UINT, WPARAM, LPARAM) {
+  FrameCopy frame = CopyLiveFrame();
   float thickness = 0, inphase = 0;
   char dipole = 0, marker = 0;
   int16_t range = 0;
   int32_t frameKind = 0, battery = 0;
   uint16_t range2 = 0;
-  DecodeMeterFrame(thickness, inphase, dipole, range, marker, frameKind, range2, battery);
+  DecodeMeterFrame(frame.bytes, thickness, inphase, dipole, range, marker, frameKind, range2, battery);
 
   WindowDc dc(hwnd);
   if (SurveyRun.state.load() == kRunLogging) {
     // The record holds the 8 frame characters padded with blanks to 12.
     RecordFrameInput in;
-    in.frame = LinkState.frame;
+    in.frame = frame.bytes;
     in.frameLength = LinkState.frameLength.load();
-    PrepareRecordFrame(in, LinkState.frame);
-    LinkState.frame[12] = 0;
-    WriteReadingRecord();
+    PrepareRecordFrame(in, frame.bytes);
+    frame.bytes[12] = 0;
+    WriteReadingRecordFrom(frame.bytes);
     if (SurveySettings.audio == 1) MessageBeep(MB_ICONHAND);
     if (SurveyRun.stationHasReading == 1) SurveyRun.station += static_cast<double>(SurveySettings.stationIncrement);
     SurveyRun.stationHasReading = 1;
