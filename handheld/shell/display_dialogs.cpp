@@ -35,7 +35,7 @@ void DisplayOnInit(HWND dialog) {
   for (int c = 0; c < n; ++c) {
     Saved.width[c] = s.traceThickness[c];
     Saved.colour[c] = s.traceColour[c];
-    FillAndSelect(dialog, kWidthBase + c, WidthList(), s.traceThickness[c] - 1);
+    FillAndSelect(dialog, kWidthBase + c, WidthList(), survey::ListPosition(s.traceThickness[c], 1));
   }
   if (IceBuild()) {
     FillAndSelect(dialog, kProfileList, ProfileChoiceList(), s.showIceProfile);

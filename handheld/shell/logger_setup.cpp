@@ -51,7 +51,7 @@ void LoggerOnInit(HWND dialog) {
     if (s.zolEnabled != 1) EnableIceLists(dialog, false);
   }
   if (Types() == TypeChoice::kStandardShort) FillAndSelect(dialog, kTypeList, Rz12TypeList(), s.rz12Type);
-  if (Types() == TypeChoice::kMk2) FillAndSelect(dialog, kTypeList, Mk2TypeList(), s.mk2Type - 1);
+  if (Types() == TypeChoice::kMk2) FillAndSelect(dialog, kTypeList, Mk2TypeList(), survey::ListPosition(s.mk2Type, 1));
   if (const wchar_t* label = InstrumentPortLabel(model)) SetDlgItemTextW(dialog, kInstrumentPortLabel, label);
   FillAndSelect(dialog, kInstrumentPortList, ComPortList(), s.instrumentPort);
   if (MarkerLists()) {

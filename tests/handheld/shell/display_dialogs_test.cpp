@@ -104,6 +104,20 @@ TEST_F(DisplayDialogs, OptionsShowTheBuildsChannels) {
   }
 }
 
+// A stored width no list offers, out to either end of 32 bits, shows no selection and stays.
+TEST_F(DisplayDialogs, WidthsTheListOffersNotShowNoSelection) {
+  Use(kModelRz12);
+  const int32_t stored[] = {INT32_MIN, 0, 5, INT32_MAX};
+  for (int c = 0; c < 4; ++c) SurveySettings.traceThickness[c] = stored[c];
+  std::vector<int> widths;
+  OpenOptions([&](ModalContext& ctx) {
+    for (int ch = 0; ch < 4; ++ch) widths.push_back(Sel(ctx, 766 + ch));
+    ctx.ClickCaptionOk();
+  });
+  EXPECT_EQ(widths, std::vector<int>(4, -1));
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(SurveySettings.traceThickness[c], stored[c]) << c;
+}
+
 // Colours and widths are live while the dialog is open; Cancel puts back one colour and two widths,
 // and a cancelled chooser leaves its channel's colour alone.
 TEST_F(DisplayDialogs, CancelPutsBackColoursAndWidths) {

@@ -199,29 +199,33 @@ TEST_F(LoggerSetup, StoredValuesTheListsDoNotOffer) {
   EXPECT_EQ(SurveySettings.pauseKey, 0);
   TearDown();
 
-  Use(kModelRz27Mk2);
-  SurveySettings.mk2Type = 5;
-  SurveySettings.instrumentPort = 14;
-  SurveySettings.markerPort = -1;
-  SurveySettings.softMarker = 3;
-  SurveySettings.displayUnits = 2;
-  SurveySettings.audio = 7;
-  SurveySettings.pauseKey = 9;
-  std::vector<int> selections;
-  OpenLogger([&](ModalContext& ctx) {
-    for (int id : {kTypeList, kPortList, kMarkerList, kSoftMarkerList, kUnitsList, kAudioList, kPauseList}) {
-      selections.push_back(Sel(ctx, id));
-    }
-    ctx.ClickCaptionOk();
-  });
-  EXPECT_EQ(selections, (std::vector<int>(7, -1)));
-  EXPECT_EQ(SurveySettings.mk2Type, 5);
-  EXPECT_EQ(SurveySettings.instrumentPort, 14);
-  EXPECT_EQ(SurveySettings.markerPort, -1);
-  EXPECT_EQ(SurveySettings.softMarker, 3);
-  EXPECT_EQ(SurveySettings.displayUnits, 2);
-  EXPECT_EQ(SurveySettings.audio, 7);
-  EXPECT_EQ(SurveySettings.pauseKey, 9);
+  for (int32_t type : {5, INT32_MIN}) {  // the type's list begins at 1: the lowest is far before it
+    SCOPED_TRACE(type);
+    Use(kModelRz27Mk2);
+    SurveySettings.mk2Type = type;
+    SurveySettings.instrumentPort = 14;
+    SurveySettings.markerPort = -1;
+    SurveySettings.softMarker = 3;
+    SurveySettings.displayUnits = 2;
+    SurveySettings.audio = 7;
+    SurveySettings.pauseKey = 9;
+    std::vector<int> selections;
+    OpenLogger([&](ModalContext& ctx) {
+      for (int id : {kTypeList, kPortList, kMarkerList, kSoftMarkerList, kUnitsList, kAudioList, kPauseList}) {
+        selections.push_back(Sel(ctx, id));
+      }
+      ctx.ClickCaptionOk();
+    });
+    EXPECT_EQ(selections, (std::vector<int>(7, -1)));
+    EXPECT_EQ(SurveySettings.mk2Type, type);
+    EXPECT_EQ(SurveySettings.instrumentPort, 14);
+    EXPECT_EQ(SurveySettings.markerPort, -1);
+    EXPECT_EQ(SurveySettings.softMarker, 3);
+    EXPECT_EQ(SurveySettings.displayUnits, 2);
+    EXPECT_EQ(SurveySettings.audio, 7);
+    EXPECT_EQ(SurveySettings.pauseKey, 9);
+    TearDown();
+  }
 }
 
 // The GPS port: the six lists, OK storing and saving exactly them, Cancel nothing, and "Monitor GPS
