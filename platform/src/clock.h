@@ -24,7 +24,8 @@ struct ThreadCtx {
   DWORD suspendCount = 0;
   // CreateThread threads: the system thread, joined once it has ended (JoinEndedThreads).
   pthread_t system{};
-  enum class Join : uint8_t { None, Pending, Claimed, Done } join = Join::None;
+  // Detached: left to end with the process (ReleaseThreads), never joined.
+  enum class Join : uint8_t { None, Pending, Claimed, Done, Detached } join = Join::None;
   const DisplayWaiter* display = nullptr;  // set while the thread waits through its display
   std::condition_variable wake;            // this thread's own wait, so a Kick wakes only waiters
 };

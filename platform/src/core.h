@@ -150,6 +150,9 @@ bool WaitThreadsEnded(uint32_t realMs);
 // thread of h (waiting for another caller that is joining it) and does nothing while it still runs.
 void JoinEndedThreads();
 void JoinThread(HANDLE h);
+// For a process about to end at once: joins the ended CreateThread threads and detaches those still
+// running, so that none is left unjoined when the process ends.
+void ReleaseThreads();
 void ResetFiles();
 void ResetComm();
 void ResetStandIns();

@@ -17,8 +17,9 @@ struct EventObject : Object {
   bool signalled;  // guarded by KernelMutex
 };
 
-// CreateThread threads that have not ended yet; guarded by KernelMutex.
+// CreateThread threads that have not ended yet, and their records; guarded by KernelMutex.
 int g_liveThreads = 0;
+std::vector<std::shared_ptr<ThreadCtx>> g_running;
 // Ended CreateThread threads whose system thread nobody has joined yet, and the signal that a join
 // has finished; guarded by KernelMutex.
 std::vector<std::shared_ptr<ThreadCtx>> g_unjoined;
@@ -35,7 +36,8 @@ void EndThread(const std::shared_ptr<ThreadCtx>& ctx, DWORD code, bool started) 
   ctx->ended = true;
   ctx->exitCode = code;
   --g_liveThreads;
-  if (started) {
+  std::erase(g_running, ctx);
+  if (started && ctx->join != ThreadCtx::Join::Detached) {
     ctx->join = ThreadCtx::Join::Pending;
     g_unjoined.push_back(ctx);
   }
@@ -118,6 +120,16 @@ bool WaitThreadsEnded(uint32_t realMs) {
 
 void JoinEndedThreads() { JoinMatching(nullptr); }
 
+void ReleaseThreads() {
+  JoinEndedThreads();
+  std::lock_guard<std::mutex> lock(KernelMutex());
+  for (const auto& ctx : g_running) {
+    if (ctx->join != ThreadCtx::Join::None) continue;
+    ctx->join = ThreadCtx::Join::Detached;
+    pthread_detach(ctx->system);
+  }
+}
+
 void JoinThread(HANDLE h) {
   if (auto t = Lookup<ThreadObject>(h, Kind::Thread)) JoinMatching(t->ctx.get());
 }
@@ -157,6 +169,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*sec*/, size_t /*stack*/, LPTHREAD_ST
     // The new thread can end and be joined only once its system id is stored.
     std::lock_guard<std::mutex> lock(KernelMutex());
     rc = pthread_create(&ctx->system, nullptr, ThreadMain, args);
+    // Listed only with its system id, so ReleaseThreads never detaches a thread not yet made.
+    if (rc == 0 && !ctx->ended) g_running.push_back(ctx);
   }
   if (rc != 0) {
     delete args;

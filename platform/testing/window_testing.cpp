@@ -175,6 +175,8 @@ int Wait(HANDLE program, DWORD realMs) {
   return static_cast<int>(code);
 }
 
+void ReleaseThreads() { detail::ReleaseThreads(); }
+
 bool WaitIdle(DWORD realMs) {
   std::unique_lock<std::mutex> lk(KernelMutex());
   detail::HoldAutoStepLocked(true);

@@ -198,6 +198,25 @@ TEST_F(ThreadsTest, EndedThreadsAreJoinedByTheHarnessAndByTheNextStart) {
   for (HANDLE h : {a, b, c, d}) CloseHandle(h);
 }
 
+// A test process that ends with _exit releases its threads: the ended one is joined (its clean-up
+// done), the running one detached, so it is never joined afterwards (joining it would be an error).
+TEST_F(ThreadsTest, ReleaseJoinsTheEndedThreadsAndDetachesTheRunningOnes) {
+  g_cleanUps = 0;
+  HANDLE ended = Start([] {
+    t_countedCleanUp.used = true;
+    return DWORD{0};
+  });
+  ASSERT_EQ(WaitForSingleObject(ended, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE running = Start([go] { return WaitForSingleObject(go, INFINITE); });
+  plat::detail::ReleaseThreads();
+  EXPECT_EQ(g_cleanUps.load(), 1);
+  SetEvent(go);
+  EXPECT_EQ(WaitForSingleObject(running, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_TRUE(plat::detail::WaitThreadsEnded(2000));
+  for (HANDLE h : {ended, go, running}) CloseHandle(h);
+}
+
 TEST_F(ThreadsTest, ThreadIdsAreUniqueAndNeverReused) {
   std::set<DWORD> ids{GetCurrentThreadId()};
   for (int i = 0; i < 50; ++i) {

@@ -23,6 +23,9 @@ namespace test_support {
 // temporary drive roots it made removed (_exit skips their usual removal), and exit code 1 when
 // anything failed.
 [[noreturn]] inline void ExitChild(const char* what) {
+  // No platform thread is left unjoined (the thread sanitizer's leak): those that have ended are
+  // joined, and a program that still runs ends with the process.
+  plat::test::ReleaseThreads();
   std::printf("%s checked\n", what);
   std::fflush(stdout);
   const int code = ::testing::Test::HasFailure() ? 1 : 0;

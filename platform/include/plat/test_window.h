@@ -25,6 +25,9 @@ HANDLE RunProgram(int (*winMain)(HINSTANCE, HINSTANCE, LPSTR, int), Profile prof
 // Waits (in real time, bounded) for the program to end and returns its exit code; fails the test
 // and returns -1 when it does not end in time.
 int Wait(HANDLE program, DWORD realMs = 10000);
+// For a test process about to end at once (_exit): joins the platform threads that have ended and
+// detaches those still running, so that none is left unjoined when the process ends.
+void ReleaseThreads();
 // Waits (in real time, bounded) until the UI thread sits in a message wait with nothing queued and
 // every other platform thread is blocked. The auto clock does not step meanwhile. False on time-out.
 bool WaitIdle(DWORD realMs = 5000);
