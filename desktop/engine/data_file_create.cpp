@@ -108,7 +108,7 @@ int CreateDataFile(HWND owner) {
   WriteLineHeader();
   WriteTimeRecord();
   SurveyRun.linesTotal += 1;
-  LoadSaveSettings(1);  // the new data folder is remembered
+  LoadSaveSettings(kSave);  // the new data folder is remembered
   return 1;
 }
 

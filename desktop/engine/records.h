@@ -52,5 +52,10 @@ bool WriteGpsRecords(const char* sentence, uint32_t tick, char firstTag, char ne
 bool WriteEventRecord(const char* text, char kind);
 bool WriteCalibrationRecords();
 bool WriteNullQcRecords(int qc, int withReplaced, const float values[4], const float replaced[4]);
+// The qc and withReplaced arguments of FormatNullQcRecords and WriteNullQcRecords.
+constexpr int kNullRecords = 0;
+constexpr int kQcRecords = 1;
+constexpr int kWithoutReplaced = 0;
+constexpr int kWithReplaced = 1;
 
 }  // namespace desktop

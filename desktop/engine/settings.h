@@ -18,6 +18,9 @@ constexpr int kSettingsLineMax = 512;
 // the old file whole. A start folder that is gone leaves the values in memory and writes nothing
 // elsewhere. True when the file was written (save) or read (load).
 bool LoadSaveSettings(int save);
+// LoadSaveSettings' argument.
+constexpr int kLoad = 0;
+constexpr int kSave = 1;
 
 // Writes the value lines in file order, each with one write. False when a write failed.
 bool WriteSettings(HANDLE file);

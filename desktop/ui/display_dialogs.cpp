@@ -68,7 +68,7 @@ void DisplayOnOk(HWND dialog) {
   }
   KeepOneVisible(model, s.traceVisible);
   SelectTraces();
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   CreateTracePens(1);
   EndDialog(dialog, 0);
 }
@@ -136,7 +136,7 @@ void ScaleOnOk(HWND dialog) {
   ComputeGridInForce();
   for (int32_t& have : PlotState.havePrev) have = 0;
   PlotState.started = 0;
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   EndDialog(dialog, 0);
 }
 
@@ -217,7 +217,7 @@ INT_PTR CALLBACK GpsPortSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, L
   if (message != WM_COMMAND) return FALSE;
   if (LOWORD(wParam) == IDOK) {
     for (const GpsListRow& r : kGpsLists) StoreSelection(dialog, r.id, &(SurveySettings.*r.setting));
-    LoadSaveSettings(1);
+    LoadSaveSettings(kSave);
     EndDialog(dialog, 1);
   } else if (LOWORD(wParam) == IDCANCEL) {
     EndDialog(dialog, 0);

@@ -1,5 +1,6 @@
 #include "ui/logging_commands.h"
 
+#include "engine/rz56_reading.h"
 #include "engine/state.h"
 #include "ui/logging_layout.h"
 
@@ -105,9 +106,9 @@ bool Refused(const LoggingInput& in, const LoggingStep& step) {
   if (in.calibrating && !exit) return true;     // the offsets are zero until the calibration ends
   if (step.effect == LoggingEffect::kCommand &&
       (step.command == kCmdNulling || step.command == kCmdInternalQc || step.command == kCmdExternalQc)) {
-    if (in.acquisitionState != 1) return true;
+    if (in.acquisitionState != kAcqRunning) return true;
   }
-  if (step.effect == LoggingEffect::kGo && in.kind == LoggingKind::kRz56Mk2 && in.acquisitionState != 1) return true;
+  if (step.effect == LoggingEffect::kGo && in.kind == LoggingKind::kRz56Mk2 && in.acquisitionState != kAcqRunning) return true;
   if (in.state == kRunMonitor || in.state == kRunStandBy) return OnlyOnDisabledButtons(in, step);
   return false;
 }
@@ -154,7 +155,7 @@ LoggingStep ActionEffect(LoggingKind kind, int32_t state, int32_t action) {
 
 LoggingStep DecodeLoggingCommand(const LoggingInput& in) {
   // During a quality-control check the panel owns the run: every key and button waits for it.
-  if (in.acquisitionState == -2 || in.acquisitionState == -3) return {};
+  if (in.acquisitionState == kAcqQcNulling || in.acquisitionState == kAcqQcCheck) return {};
   const int32_t button = static_cast<int32_t>(LOWORD(in.wParam)) - kLoggingButtonIdBase;
   const bool isButton = in.message == WM_COMMAND && button >= 0 && button <= 9;
   const bool isKey = IsKeyMessage(in.message) && in.mainMode == 1;

@@ -127,7 +127,7 @@ LRESULT LoggingOnCreate(HWND logging, UINT, WPARAM, LPARAM) {
   ScreenLayout.boxesWidth = g.boxesWidth;
   ScreenLayout.numbersTop = g.numbersTop;
   // Loaded again now that the plot height is known, for the pixel factors.
-  LoadSaveSettings(0);
+  LoadSaveSettings(kLoad);
   ApplyMonitorVariantSettings();
 
   AppWindows.curveWnd = MakeChild(logging, "CurveWnd", "", WS_CHILD | WS_BORDER, g.plotLeft, g.plotTop, g.plotWidth,

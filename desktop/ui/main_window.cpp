@@ -128,8 +128,8 @@ LRESULT MainOnCreate(HWND main, UINT, WPARAM, LPARAM) {
   ComputeSampleDivisor();
   SetDefaultSettings();
   // The first load writes a missing or outdated file from the values in force, the second reads it.
-  LoadSaveSettings(0);
-  LoadSaveSettings(0);
+  LoadSaveSettings(kLoad);
+  LoadSaveSettings(kLoad);
   ApplyMonitorVariantSettings();
   InitGgaDisplayTable();
 

@@ -120,7 +120,7 @@ LRESULT CalibrateOnPaint(HWND panel, UINT, WPARAM, LPARAM) {
     MarkFocusedButton();
   }
   // In Monitoring no file is open: the records go nowhere and nothing is latched.
-  if (paint.writeRecords) WriteNullQcRecords(1, 0, Rz56Calibration.qcValue, Rz56Calibration.qcValue);
+  if (paint.writeRecords) WriteNullQcRecords(kQcRecords, kWithoutReplaced, Rz56Calibration.qcValue, Rz56Calibration.qcValue);
   return 0;
 }
 

@@ -64,7 +64,7 @@ void NewLineOnOk(HWND dialog) {
   SurveyRun.station = s.startStation;
   s.stationIncrement = survey::TypedIncrement(ReadNumber(dialog, kStationIncrement, kNumberChars));
   StartCurvesAfresh();
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ INT_PTR CALLBACK NewStationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     SurveyRun.stationHasReading = 0;
     WriteStationRecord();
     WriteTimeRecord();
-    LoadSaveSettings(1);
+    LoadSaveSettings(kSave);
     EndDialog(dialog, 0);
   } else if (LOWORD(wParam) == IDCANCEL) {
     EndDialog(dialog, 1);

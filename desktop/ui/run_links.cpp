@@ -14,6 +14,7 @@
 #include "engine/readers.h"
 #include "engine/records.h"
 #include "engine/rz56_link.h"
+#include "engine/rz56_reading.h"
 #include "engine/state.h"
 #include "ui/logging.h"
 #include "ui/logging_commands.h"
@@ -95,7 +96,7 @@ bool StartRz56Mk2(HWND main, HWND logging) {
     SetTimer(logging, kWatchdogTimer, kRz56PollMs, nullptr);
     LinkState.lastRz56Tick = GetTickCount();
     LinkState.rz56Ready = 1;
-    SurveyRun.acquisitionState = 0;
+    SurveyRun.acquisitionState = kAcqNormalising;
     survey::DelayMs(50);
   } else {
     ConnectionRefused(main);
@@ -153,7 +154,7 @@ bool StartRunLinks(HWND main) {
     return false;
   }
 
-  SurveyRun.acquisitionState = 1;
+  SurveyRun.acquisitionState = kAcqRunning;
   switch (ThisModel().reader) {
     case RunReader::kRz56Mk2:
       if (!StartRz56Mk2(main, logging)) {

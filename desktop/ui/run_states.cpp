@@ -12,6 +12,7 @@
 #include "engine/meter_reading.h"
 #include "engine/plot_scale.h"
 #include "engine/records.h"
+#include "engine/rz56_reading.h"
 #include "engine/settings.h"
 #include "ui/logging.h"
 #include "ui/logging_commands.h"
@@ -204,113 +205,146 @@ int YesNoBox(HWND owner, const char* a, const char* b, const char* c, const char
   return MessageBoxA(owner, text, caption, MB_YESNO | MB_ICONINFORMATION);
 }
 
-void Command(HWND logging, int32_t command) {
+void NewLineCommand(HWND logging) {
+  if (RunDialog("GETNEWLINE", logging, NewLineDlgProc) != 1) {
+    Redraw(logging);
+    return;
+  }
+  WriteLineHeader();
+  WriteTimeRecord();
+  SurveyRun.linesTotal += 1;
+  SurveyRun.lineTimeMs = 0;
+  SurveyRun.lineTimeNowMs = 0;
+  SurveyRun.stationsInLine = 0;
+  InvalidateAndUpdate(logging);
+}
+
+void NewStationCommand(HWND logging) {
+  RunDialog("NEWSTATION", logging, NewStationDlgProc);
+  InvalidateAndUpdate(logging);
+  if (Rz56Mk2()) {
+    RedrawRz56Profile(AppWindows.curveWnd);
+  } else {
+    RedrawProfile(AppWindows.curveWnd);
+  }
+  SetFocus(logging);
+}
+
+void CommentCommand(HWND logging) {
+  RunDialog("COMMENT", logging, CommentDlgProc);
+  Redraw(logging);
+}
+
+// Nulling starts only while readings run; in Stand By the operator confirms it first.
+void StartNulling(HWND logging) {
+  if (SurveyRun.acquisitionState != kAcqRunning) return;
   const int32_t state = SurveyRun.state.load();
-  switch (command) {
-    case kCmdNewLine:
-      if (RunDialog("GETNEWLINE", logging, NewLineDlgProc) == 1) {
-        WriteLineHeader();
-        WriteTimeRecord();
-        SurveyRun.linesTotal += 1;
-        SurveyRun.lineTimeMs = 0;
-        SurveyRun.lineTimeNowMs = 0;
-        SurveyRun.stationsInLine = 0;
-        InvalidateAndUpdate(logging);
-      } else {
-        Redraw(logging);
-      }
-      break;
-    case kCmdNewStation:
-      RunDialog("NEWSTATION", logging, NewStationDlgProc);
-      InvalidateAndUpdate(logging);
-      if (Rz56Mk2()) {
-        RedrawRz56Profile(AppWindows.curveWnd);
-      } else {
-        RedrawProfile(AppWindows.curveWnd);
-      }
-      SetFocus(logging);
-      break;
-    case kCmdComment:
-      RunDialog("COMMENT", logging, CommentDlgProc);
-      Redraw(logging);
-      break;
-    case kCmdNulling: {
-      if (SurveyRun.acquisitionState != 1) break;
-      bool null = true;
-      if (state == kRunStandBy) {
-        null = MessageBoxA(logging, "DO YOU WANT TO PERFORM NULLING", "NULLING", MB_YESNO | MB_ICONEXCLAMATION) !=
-               IDNO;
-        if (!null) InvalidateRect(logging, nullptr, TRUE);
-      }
-      if (null) {
-        SurveyRun.acquisitionState = -1;
-        Rz56Calibration.nullCount = 0;
-        for (int i = 0; i < 4; ++i) PlotState.havePrev[i] = 0;
-      }
-      if (state != kRunMonitor) Redraw(logging);
-      SetFocus(logging);
-      break;
+  bool null = true;
+  if (state == kRunStandBy) {
+    null = MessageBoxA(logging, "DO YOU WANT TO PERFORM NULLING", "NULLING", MB_YESNO | MB_ICONEXCLAMATION) != IDNO;
+    if (!null) InvalidateRect(logging, nullptr, TRUE);
+  }
+  if (null) {
+    SurveyRun.acquisitionState = kAcqNulling;
+    Rz56Calibration.nullCount = 0;
+    for (int i = 0; i < 4; ++i) PlotState.havePrev[i] = 0;
+  }
+  if (state != kRunMonitor) Redraw(logging);
+  SetFocus(logging);
+}
+
+void ScaleCommand(HWND logging) {
+  RunDialog(Row().scaleDialog, logging, ProfileScaleDlgProc);
+  Redraw(logging);
+}
+
+void ProfilesCommand(HWND logging) {
+  RunDialog(Row().displayDialog, logging, DisplayOptionsDlgProc);
+  if (!Row().rz56) ComputeGridInForce();
+  Redraw(logging);
+}
+
+// A QC check with the internal or the external coil: the run's buttons and the plot are disabled
+// and a QC nulling begins; the QC panel follows it.
+void StartQcCheck(bool external) {
+  if (SurveyRun.acquisitionState != kAcqRunning) return;
+  EnableWindow(AppWindows.curveWnd, FALSE);
+  if (SurveyRun.state.load() != kRunMonitor) {
+    SetButtonsEnabled(LoggingButtons.standBy, StandByCount(), FALSE);
+  } else {
+    SetButtonsEnabled(LoggingButtons.monitor, MonitorCount(), FALSE);
+  }
+  Rz56Calibration.qcExternalCoil = external ? 1 : 0;
+  Rz56Calibration.qcStep = 0;
+  Rz56Calibration.qcResult = 0;
+  Rz56Calibration.qcSecondsOrOk = 0;
+  SurveyRun.acquisitionState = kAcqQcNulling;
+  Rz56Calibration.nullCount = 0;
+  Rz56Calibration.qcCode = external ? 'E' : 'I';
+}
+
+void StartInternalQc(HWND) { StartQcCheck(false); }
+void StartExternalQc(HWND) { StartQcCheck(true); }
+
+// The offsets are kept as the backup and zeroed; the calibration runs once the operator has placed
+// the instrument, and otherwise the backup comes back.
+void StartMk2Calibration(HWND logging) {
+  if (Rz27Mk2Calibration.active == -1) return;  // a second Calibrate would save the zeros
+  std::memcpy(Rz27Mk2Calibration.backup, SurveySettings.mk2Offset, sizeof Rz27Mk2Calibration.backup);
+  for (float& offset : SurveySettings.mk2Offset) offset = 0.0f;
+  if (YesNoBox(logging, "Place  RZ27-MK2  on  Monopod", "in  Vertical  Dipole  Mode", "and  press  YES  when  ready",
+               "Calibration") == IDYES) {
+    Rz27Mk2Calibration.phase = 1;
+    Rz27Mk2Calibration.count = 0;
+    for (float& sum : Rz27Mk2Calibration.sums) sum = 0.0f;
+    Rz27Mk2Calibration.t0 = GetTickCount();
+    Rz27Mk2Calibration.active = -1;
+  } else {
+    std::memcpy(SurveySettings.mk2Offset, Rz27Mk2Calibration.backup, sizeof SurveySettings.mk2Offset);
+    Rz27Mk2Calibration.phase = 0;
+    Rz27Mk2Calibration.active = 0;
+    Redraw(logging);
+  }
+}
+
+void DeleteMk2Calibration(HWND logging) {
+  if (YesNoBox(logging, "Are you sure you want to", "remove Calibration factors?", "press  YES  or  NO",
+               "Delete Calibration") == IDYES) {
+    std::memcpy(Rz27Mk2Calibration.previous, SurveySettings.mk2Offset, sizeof Rz27Mk2Calibration.previous);
+    for (float& offset : SurveySettings.mk2Offset) offset = 0.0f;
+    LoadSaveSettings(kSave);
+    WriteCalibrationRecords();
+    Rz27Mk2Calibration.step = 0;
+    for (int32_t& have : PlotState.havePrev) have = 0;
+  }
+  Redraw(logging);
+}
+
+// The logging window's commands, each with its function.
+struct CommandEntry {
+  int32_t command;
+  void (*run)(HWND logging);
+};
+
+constexpr CommandEntry kCommands[] = {
+    {kCmdNewLine, NewLineCommand},
+    {kCmdNewStation, NewStationCommand},
+    {kCmdComment, CommentCommand},
+    {kCmdNulling, StartNulling},
+    {kCmdScale, ScaleCommand},
+    {kCmdProfiles, ProfilesCommand},
+    {kCmdInternalQc, StartInternalQc},
+    {kCmdExternalQc, StartExternalQc},
+    {kCmdCalibrateMk2, StartMk2Calibration},
+    {kCmdDeleteCalibration, DeleteMk2Calibration},
+};
+
+void Command(HWND logging, int32_t command) {
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.command == command) {
+      entry.run(logging);
+      return;
     }
-    case kCmdScale:
-      RunDialog(Row().scaleDialog, logging, ProfileScaleDlgProc);
-      Redraw(logging);
-      break;
-    case kCmdProfiles:
-      RunDialog(Row().displayDialog, logging, DisplayOptionsDlgProc);
-      if (!Row().rz56) ComputeGridInForce();
-      Redraw(logging);
-      break;
-    case kCmdInternalQc:
-    case kCmdExternalQc: {
-      if (SurveyRun.acquisitionState != 1) break;
-      EnableWindow(AppWindows.curveWnd, FALSE);
-      if (state != kRunMonitor) {
-        SetButtonsEnabled(LoggingButtons.standBy, StandByCount(), FALSE);
-      } else {
-        SetButtonsEnabled(LoggingButtons.monitor, MonitorCount(), FALSE);
-      }
-      const bool external = command == kCmdExternalQc;
-      Rz56Calibration.qcExternalCoil = external ? 1 : 0;
-      Rz56Calibration.qcStep = 0;
-      Rz56Calibration.qcResult = 0;
-      Rz56Calibration.qcSecondsOrOk = 0;
-      SurveyRun.acquisitionState = -2;
-      Rz56Calibration.nullCount = 0;
-      Rz56Calibration.qcCode = external ? 'E' : 'I';
-      break;
-    }
-    case kCmdCalibrateMk2:
-      if (Rz27Mk2Calibration.active == -1) break;  // a second Calibrate would save the zeros
-      std::memcpy(Rz27Mk2Calibration.backup, SurveySettings.mk2Offset, sizeof Rz27Mk2Calibration.backup);
-      for (float& offset : SurveySettings.mk2Offset) offset = 0.0f;
-      if (YesNoBox(logging, "Place  RZ27-MK2  on  Monopod", "in  Vertical  Dipole  Mode", "and  press  YES  when  ready",
-                   "Calibration") == IDYES) {
-        Rz27Mk2Calibration.phase = 1;
-        Rz27Mk2Calibration.count = 0;
-        for (float& sum : Rz27Mk2Calibration.sums) sum = 0.0f;
-        Rz27Mk2Calibration.t0 = GetTickCount();
-        Rz27Mk2Calibration.active = -1;
-      } else {
-        std::memcpy(SurveySettings.mk2Offset, Rz27Mk2Calibration.backup, sizeof SurveySettings.mk2Offset);
-        Rz27Mk2Calibration.phase = 0;
-        Rz27Mk2Calibration.active = 0;
-        Redraw(logging);
-      }
-      break;
-    case kCmdDeleteCalibration:
-      if (YesNoBox(logging, "Are you sure you want to", "remove Calibration factors?", "press  YES  or  NO",
-                   "Delete Calibration") == IDYES) {
-        std::memcpy(Rz27Mk2Calibration.previous, SurveySettings.mk2Offset, sizeof Rz27Mk2Calibration.previous);
-        for (float& offset : SurveySettings.mk2Offset) offset = 0.0f;
-        LoadSaveSettings(1);
-        WriteCalibrationRecords();
-        Rz27Mk2Calibration.step = 0;
-        for (int32_t& have : PlotState.havePrev) have = 0;
-      }
-      Redraw(logging);
-      break;
-    default:
-      break;
   }
 }
 
@@ -395,7 +429,7 @@ int StopLogging() {
   DropSampleSeries();
   AbortCalibration();
   Rz56Calibration.currentIndex = 0;  // the next run's normalisation fills the ring anew
-  SurveyRun.acquisitionState = 0;
+  SurveyRun.acquisitionState = kAcqNormalising;
   for (int i = 0; i < 4; ++i) {
     Rz56Calibration.previousNullOffset[i] = 0;
     Rz56Calibration.nullOffset[i] = 0;

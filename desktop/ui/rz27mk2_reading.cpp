@@ -101,7 +101,7 @@ void CalibrationReading(HWND logging, const ReadingDcs& dcs, const Mk2Reading& r
     std::memcpy(c.previous, c.backup, sizeof c.previous);
     // From now on the new offsets stand, also for a run that ends on the completed screen.
     std::memcpy(c.backup, SurveySettings.mk2Offset, sizeof c.backup);
-    LoadSaveSettings(1);
+    LoadSaveSettings(kSave);
     WriteCalibrationRecords();
     c.step = 1;
   }

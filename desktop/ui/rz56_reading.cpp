@@ -174,7 +174,7 @@ void AccumulateNulling(float ch1, float ch2, float ch3, float ch4) {
     ShowWindow(AppWindows.calibrateWnd, SW_SHOW);
     SetFocus(AppWindows.calibrateWnd);
   }
-  if (step.writeNullRecords) WriteNullQcRecords(0, 1, cal.nullOffset, cal.previousNullOffset);
+  if (step.writeNullRecords) WriteNullQcRecords(kNullRecords, kWithReplaced, cal.nullOffset, cal.previousNullOffset);
 }
 
 LRESULT OnRz56Reading(HWND, UINT, WPARAM, LPARAM) {

@@ -154,7 +154,7 @@ void SurveyOnOk(HWND dialog) {
   s.stationIncrement = survey::TypedIncrement(ReadNumber(dialog, kIncrementBox, kNumberChars));
   float* kept[] = {&s.stationIncrementAuto, &s.stationIncrementWheel, &s.stationIncrementManual};
   if (mode >= kModeAuto && mode <= kModeManual) *kept[mode] = s.stationIncrement;
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   EndDialog(dialog, 0);
 }
 
@@ -221,7 +221,7 @@ void SystemOnOk(HWND dialog) {
     StoreSelection(dialog, kSoftMarkerList, &s.softMarker);
   }
   if (model == kModelRz56Mk2) s.batteryWarning = FloatValue(ReadNumber(dialog, kBatteryBox, kBatteryChars));
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   EndDialog(dialog, 1);
 }
 

@@ -17,6 +17,9 @@ constexpr int kSettingsLineMax = 256;
 // one, so a failed write leaves the old file whole. Any other failure leaves the file and the
 // values in memory as they are.
 void LoadSaveSettings(int save);
+// LoadSaveSettings' argument.
+constexpr int kLoad = 0;
+constexpr int kSave = 1;
 
 // Writes the value lines in file order, each with one write. False when a write failed.
 bool WriteSettings(HANDLE file);

@@ -105,7 +105,7 @@ void StoreNewLine(HWND dialog) {
   SurveyRun.station = s.startStation;
   s.stationIncrement = TypedIncrement(ReadFloat(dialog, kNewLineStationIncrement));
   for (int32_t& have : PlotState.havePrev) have = 0;
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
 }
 
 }  // namespace

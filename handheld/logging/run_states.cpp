@@ -252,7 +252,7 @@ void DeleteCalibrationCommand(HWND hwnd) {
       Rz27Mk2Calibration.previous[i] = SurveySettings.mk2Offset[i];
       SurveySettings.mk2Offset[i] = 0.0f;
     }
-    LoadSaveSettings(1);
+    LoadSaveSettings(kSave);
     WriteCalibrationRecords();
   }
   ShowSipButton(0);

@@ -85,7 +85,7 @@ void CalibrationReading(HWND hwnd, HDC dc, const Mk2Reading& r) {
     memcpy(c.previous, c.backup, sizeof c.previous);
     // From now on the new offsets stand, also for a run that ends on the completed screen.
     memcpy(c.backup, SurveySettings.mk2Offset, sizeof c.backup);
-    LoadSaveSettings(1);
+    LoadSaveSettings(kSave);
     WriteCalibrationRecords();
   }
   if (step.ended) {

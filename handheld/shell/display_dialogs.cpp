@@ -55,7 +55,7 @@ void DisplayOnOk(HWND dialog) {
     s.gridScale = GridForProfile(s.showIceProfile, s.gridScale);
   }
   for (int c = 0; c < kChannels; ++c) s.traceVisible[c] = IsDlgButtonChecked(dialog, kCheckBase + c) == BST_CHECKED ? 1 : 0;
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   SelectTraces();
   if (BuildModel().types == TypeChoice::kMk2 && s.mk2Type == 1) {
     for (int c = 4; c < kChannels; ++c) PlotState.traceShown[c] = 0;
@@ -157,7 +157,7 @@ void ScaleOnOk(HWND dialog) {
     StoreScale(TenMetreScale(ReadNumber(dialog, kIceMin), ReadNumber(dialog, kIceMax)), &s.iceScaleMin,
                &s.iceScaleMax, &PlotState.pxPerUnitIce);
   }
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   EndDialog(dialog, 0);
 }
 

@@ -83,7 +83,7 @@ void LoggerOnOk(HWND dialog) {
   StoreSelection(dialog, kAudioList, &s.audio);
   StoreSelection(dialog, kPauseKeyList, &s.pauseKey);
   if (EnterPausesInPortrait()) s.pauseKey = kPauseEnter;
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   EndDialog(dialog, 0);
 }
 
@@ -142,7 +142,7 @@ INT_PTR CALLBACK GpsPortSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, L
   switch (LOWORD(wParam)) {
     case IDOK:
       StoreGpsLists(dialog);
-      LoadSaveSettings(1);
+      LoadSaveSettings(kSave);
       EndDialog(dialog, 0);
       break;
     case kMonitorGpsOutput:

@@ -204,7 +204,7 @@ LRESULT MainOnCreate(HWND window, UINT, WPARAM, LPARAM) {
 
   ComputeSampleDivisor();
   SetDefaultSettings();
-  LoadSaveSettings(0);
+  LoadSaveSettings(kLoad);
   return 0;
 }
 

@@ -192,7 +192,7 @@ void OnOk(HWND dialog) {
   s.stationIncrement = TypedIncrement(ReadNumber(dialog, kIncrementBox));
   float* kept[] = {&s.stationIncrementAuto, &s.stationIncrementWheel, &s.stationIncrementManual};
   if (KnownMode(mode)) *kept[mode] = s.stationIncrement;
-  LoadSaveSettings(1);
+  LoadSaveSettings(kSave);
   EndDialog(dialog, 0);
 }
 
