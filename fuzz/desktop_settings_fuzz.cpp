@@ -3,11 +3,11 @@
 // the program's start reads it (no plot height yet), through the same line reader and value parser
 // as a file on disk (which only adds the reads of its blocks). Then the run starts as the start
 // screen starts it once the logging window has fixed the plot height: the port refusal or the run's
-// counters, traces, pixel factors and grid (the reader's derived values at that height are the
-// same factors and grid), and, under the RZ27-MK2 build, whose run opens all three, the ports the
-// settings name, on virtual ports: opened and configured, or the message a setting that names
-// none gets. The openers take nothing else from the build than its fixed baud rate, so one build
-// runs them all.
+// counters, traces, pixel factors and grid (the program's second load, at that height, derives the
+// same factors, and its grid from the same scales), and, under the RZ27-MK2 build, whose run opens
+// all three, the ports the settings name, on virtual ports: opened and configured, or the message
+// a setting that names none gets. The openers take nothing else from the build than its fixed baud
+// rate, so one build runs them all.
 #include <windows.h>
 
 #include <plat/test_comm.h>
