@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/new_line.h"
+#include "common/record_fields.h"
 #include "engine/build_config.h"
 #include "engine/models.h"
 #include "engine/plot_scale.h"
@@ -49,6 +51,7 @@ struct SettingsLine {
   int32_t count;
   int32_t size;
   Then then;
+  double (*hold)(double) = nullptr;  // a decimal line's rule, when it has one
 };
 
 constexpr SettingsLine Int(int32_t& v, Then then = Then::kNothing) {
@@ -69,6 +72,15 @@ constexpr SettingsLine Double(double& v, Then then) { return {Builds::kAll, Kind
 template <size_t N>
 constexpr SettingsLine Text(char (&v)[N]) {
   return {Builds::kAll, Kind::kText, v, 1, static_cast<int32_t>(N), Then::kNothing};
+}
+// Stations and increments read from the file are held as typed ones are, within what their records
+// and the proposed line name carry.
+double HeldIncrement(double v) { return survey::TypedIncrement(v); }
+double HeldLineIncrement(double v) { return survey::TypedLineIncrement(v); }
+double HeldStation(double v) { return survey::TypedStation(v); }
+constexpr SettingsLine Held(SettingsLine line, double (*hold)(double)) {
+  line.hold = hold;
+  return line;
 }
 constexpr SettingsLine Mk2Only(SettingsLine line) {
   line.builds = Builds::kMk2;
@@ -95,11 +107,13 @@ constexpr SettingsLine kLines[] = {
     Int(S.component),          Int(S.dipole),
     Int(S.samplesPerReading),  Mk2Only(Int(S.mk2Type)),
     Mk2Only(Floats(S.mk2Offset)),
-    Float(S.stationIncrementAuto), Float(S.stationIncrementWheel),
-    Float(S.stationIncrementManual), Float(S.readingInterval, Then::kInterval),
-    Text(S.surveyLine),        Float(S.lineIncrement),
+    Held(Float(S.stationIncrementAuto), HeldIncrement),
+    Held(Float(S.stationIncrementWheel), HeldIncrement),
+    Held(Float(S.stationIncrementManual), HeldIncrement),
+    Float(S.readingInterval, Then::kInterval),
+    Text(S.surveyLine),        Held(Float(S.lineIncrement), HeldLineIncrement),
     Int(S.lineSequence),       Int(S.lineDirection),
-    Double(S.startStation, Then::kIncrementAndStation),
+    Held(Double(S.startStation, Then::kIncrementAndStation), HeldStation),
     Float(S.batteryWarning),   Mk2Only(Int(S.softMarker)),
     Mk2Only(Int(S.markerPort)),
 };
@@ -132,6 +146,12 @@ int FormatLine(const SettingsLine& line, int32_t i, char* out, int size) {
 // A number outside the float range reads as 0, as one that is not finite does.
 float ToFloat(double v) { return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f; }
 
+// A decimal line's number, held by the line's rule when it has one.
+double Parsed(const SettingsLine& line, const char* text) {
+  const double v = plat::ParseDecimal(text);
+  return line.hold != nullptr ? line.hold(v) : v;
+}
+
 void ParseLine(const SettingsLine& line, int32_t i, const char* text) {
   switch (line.kind) {
     case Kind::kInt:
@@ -139,10 +159,10 @@ void ParseLine(const SettingsLine& line, int32_t i, const char* text) {
       static_cast<int32_t*>(line.value)[i] = plat::atoi(text);
       break;
     case Kind::kFloat:
-      static_cast<float*>(line.value)[i] = ToFloat(plat::ParseDecimal(text));
+      static_cast<float*>(line.value)[i] = ToFloat(Parsed(line, text));
       break;
     case Kind::kDouble:
-      *static_cast<double*>(line.value) = plat::ParseDecimal(text);
+      *static_cast<double*>(line.value) = Parsed(line, text);
       break;
     case Kind::kText: {
       // A longer text keeps its leading bytes, as many as the field holds.

@@ -281,6 +281,37 @@ TEST_F(SettingsTest, DamagedFilesLoadToDefinedValues) {
   EXPECT_EQ(s.markerPort, 1);  // the lines after the damage are read in their places
 }
 
+// The station increments, the line increment and the start station of a file are held as typed
+// ones are: within what the records and the proposed line name carry; not a number reads 0.
+TEST_F(SettingsTest, StationsAndIncrementsAreHeldAsTypedOnes) {
+  constexpr int kAuto = 48, kWheel = 49, kManual = 50, kLineIncrement = 53, kStart = 56;  // value indexes
+  const struct {
+    const char* text[5];  // Auto, Wheel and Manual increments, line increment, start station
+    float autoIncrement, wheel, manual, lineIncrement;
+    double start;
+  } cases[] = {
+      {{"2.5", "0.25", "-3", "1.5", "120.5"}, 2.5f, 0.25f, -3.0f, 1.5f, 120.5},
+      {{"5000", "-1e30", "1e300", "3e38", "1e300"}, 999.999f, -99.999f, 999.999f, 99999992.0f, 99999999.99},
+      {{"-5000", "nan", "-1e300", "-3e38", "-1e300"}, -99.999f, 0.0f, -99.999f, -9999999.0f, -9999999.99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text[0]);
+    StartUp(kModelRz12);
+    std::vector<std::string> v = kRz12Values;
+    const int at[] = {kAuto, kWheel, kManual, kLineIncrement, kStart};
+    for (int i = 0; i < 5; ++i) v[at[i]] = c.text[i];
+    Load(Join(v));
+    const SurveySettingsData& s = SurveySettings;
+    EXPECT_EQ(s.stationIncrementAuto, c.autoIncrement);
+    EXPECT_EQ(s.stationIncrementWheel, c.wheel);
+    EXPECT_EQ(s.stationIncrementManual, c.manual);
+    EXPECT_EQ(s.stationIncrement, c.autoIncrement);  // the Auto mode's
+    EXPECT_EQ(s.lineIncrement, c.lineIncrement);
+    EXPECT_EQ(s.startStation, c.start);
+    EXPECT_EQ(SurveyRun.station, c.start);
+  }
+}
+
 TEST_F(SettingsTest, AGoneStartFolderOrAFailedSaveKeepsTheValuesAndTheOldFile) {
   StartUp(kModelRz12);
   const std::string before = FileText();
