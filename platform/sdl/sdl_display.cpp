@@ -285,6 +285,14 @@ void PresentIfChanged() {
   st.lastPresentUs.store(NowUs(), std::memory_order_relaxed);
 }
 
+// Whether the screen now differs from the last frame shown (composing it where it changed).
+bool ChangedSinceShown() {
+  State& st = S();
+  if (st.mustPresent) return true;
+  const std::shared_ptr<Surface> screen = ComposeScreen();
+  return screen != st.shown || screen->Version() != st.shownVersion;
+}
+
 // Microseconds until the next frame may be shown (0: now).
 int64_t UntilNextFrameUs() {
   const State& st = S();
@@ -466,8 +474,9 @@ void Wait(int timeoutMs) {
   const int64_t until = UntilNextFrameUs();
   if (until == 0) {
     PresentIfChanged();
-  } else {
-    // A frame is not due yet: come back when it is, to show what changed meanwhile.
+  } else if (ChangedSinceShown()) {
+    // A frame is not due yet: come back when it is, to show what changed meanwhile. (With no
+    // change there is nothing to come back for: a change wakes this wait.)
     const int frameMs = static_cast<int>((until + 999) / 1000);
     timeout = timeout < 0 ? frameMs : std::min(timeout, frameMs);
   }

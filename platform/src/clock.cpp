@@ -9,8 +9,8 @@
 #include "clock.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -324,7 +324,18 @@ bool KernelWaitForMessages(std::unique_lock<std::mutex>& lk, uint64_t deadline, 
   return WaitCore(lk, deadline, ready, t_displayWaiter);
 }
 
-void SetDisplayWaiter(const DisplayWaiter* waiter) { t_displayWaiter = waiter; }
+namespace {
+std::atomic<int> g_displayWaiters{0};
+}  // namespace
+
+void SetDisplayWaiter(const DisplayWaiter* waiter) {
+  g_displayWaiters.fetch_add((waiter != nullptr) - (t_displayWaiter != nullptr), std::memory_order_relaxed);
+  t_displayWaiter = waiter;
+}
+
+bool DisplayOnOtherThread() {
+  return t_displayWaiter == nullptr && g_displayWaiters.load(std::memory_order_relaxed) > 0;
+}
 
 int RealPollTimeout(uint64_t deadline) {
   if (Virtual()) return kPollVirtualMs;

@@ -129,16 +129,21 @@ RECT ShownClient(const Layer& l, POINT origin) {
   return Intersect(Offset(l.clip, -origin.x, -origin.y), Offset(l.client, -origin.x, -origin.y));
 }
 
-// Adds r to the parts of the screen to compose again, merged with any part it overlaps.
+// Adds r to the parts of the screen to compose again. A part it overlaps is merged with it when
+// their bounds are not much larger than the two together (a row and a column that cross stay
+// apart: their bounds would be the whole block between them).
 void AddPart(std::vector<RECT>* parts, RECT r) {
   if (RectEmpty(r)) return;
+  auto area = [](const RECT& a) { return static_cast<int64_t>(a.right - a.left) * (a.bottom - a.top); };
   for (size_t i = 0; i < parts->size();) {
     const RECT& p = (*parts)[i];
-    if (RectEmpty(Intersect(p, r))) {
+    const RECT bounds{std::min(p.left, r.left), std::min(p.top, r.top), std::max(p.right, r.right),
+                      std::max(p.bottom, r.bottom)};
+    if (RectEmpty(Intersect(p, r)) || area(bounds) > area(p) + area(r)) {
       ++i;
       continue;
     }
-    r = RECT{std::min(p.left, r.left), std::min(p.top, r.top), std::max(p.right, r.right), std::max(p.bottom, r.bottom)};
+    r = bounds;
     parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
     i = 0;  // the bigger part may now overlap one already passed
   }
@@ -184,9 +189,10 @@ void ComposeLayers(const std::shared_ptr<Surface>& dst, const std::vector<Layer>
 }
 
 void OnSurfaceChanged(HWND) {
-  // Drawing from a thread without a message queue (a worker) wakes the UI thread, so that a
-  // display backend can present; the screen itself is composed on demand.
-  if (CurrentQueueIfAny()) return;
+  // Drawing from a thread without a message queue (a worker), or from another thread than the
+  // one that shows the display, wakes the UI thread, so that the display backend can present;
+  // the screen itself is composed on demand.
+  if (CurrentQueueIfAny() && !DisplayOnOtherThread()) return;
   std::lock_guard<std::mutex> lock(KernelMutex());
   Kick();
 }

@@ -73,6 +73,9 @@ struct DisplayWaiter {
 };
 // Installs the calling thread's display waiter (nullptr removes it).
 void SetDisplayWaiter(const DisplayWaiter* waiter);
+// Whether a display waiter is installed on a thread other than the calling one (which then does
+// not show its own drawing).
+bool DisplayOnOtherThread();
 // KernelWait for the message waits: through the calling thread's display waiter when it has one.
 bool KernelWaitForMessages(std::unique_lock<std::mutex>& lk, uint64_t deadline, const std::function<bool()>& ready);
 

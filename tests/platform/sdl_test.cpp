@@ -572,6 +572,18 @@ TEST_F(SdlDisplay, FramesAreThrottledAndOnlyShownAfterAChange) {
   EXPECT_EQ(sdl::PresentCount(), settled);
 }
 
+// 30 ms from now, a black square in the window's corner from the calling thread; when it was drawn
+// (steady clock, microseconds).
+int64_t DrawLaterUs(HWND h) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  HDC dc = GetDC(h);
+  RECT r{0, 0, 20, 20};
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(h, dc);
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 TEST_F(SdlDisplay, OtherThreadsWakeTheDisplayWait) {
   HWND h = Top(WS_VISIBLE, {0, 0, 240, 320}, L"Main");
   GetWithin(h, WM_NULL, 30);  // shown and settled
@@ -596,14 +608,7 @@ TEST_F(SdlDisplay, OtherThreadsWakeTheDisplayWait) {
   std::atomic<int64_t> drawnUs{0};
   std::thread worker([&] {
     answer = SendMessageW(h, WM_APP + 1, 0, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    HDC dc = GetDC(h);
-    RECT r{0, 0, 20, 20};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    ReleaseDC(h, dc);
-    drawnUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
+    drawnUs = DrawLaterUs(h);
   });
   GetWithin(h, WM_NULL, 300);
   worker.join();
@@ -611,6 +616,28 @@ TEST_F(SdlDisplay, OtherThreadsWakeTheDisplayWait) {
   EXPECT_GT(sdl::PresentCount(), frames);
   EXPECT_GE(sdl::LastPresentUs(), drawnUs.load());
   EXPECT_LT(sdl::LastPresentUs() - drawnUs.load(), 150000) << "the worker's drawing waited for the watchdog";
+}
+
+// A thread with a message queue of its own that draws into the display thread's window wakes the
+// display wait too: only the display's own thread shows its drawing itself.
+TEST_F(SdlDisplay, DrawingFromAnotherThreadWithAQueueIsShownWithoutWaitingForAMessage) {
+  HWND h = Top(WS_VISIBLE, {0, 0, 240, 320}, L"Main");
+  GetWithin(h, WM_NULL, 30);  // shown and settled
+  const uint64_t frames = sdl::PresentCount();
+  std::atomic<int64_t> drawnUs{0};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    MSG m;
+    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // the thread's own queue
+    drawnUs = DrawLaterUs(h);
+    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // its end wakes no one
+  });
+  GetWithin(h, WM_NULL, 300);
+  done = true;
+  worker.join();
+  EXPECT_GT(sdl::PresentCount(), frames);
+  EXPECT_GE(sdl::LastPresentUs(), drawnUs.load());
+  EXPECT_LT(sdl::LastPresentUs() - drawnUs.load(), 150000) << "the drawing waited for the watchdog";
 }
 
 TEST_F(SdlDisplay, TheAutoClockStepsWhileTheUiThreadWaitsInTheDisplay) {
