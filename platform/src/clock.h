@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 #include "core.h"
 
 namespace plat::detail {
@@ -21,7 +23,8 @@ struct ThreadCtx {
   uint64_t deadline = kNoDeadline;
   bool ended = false;
   DWORD exitCode = STILL_ACTIVE;
-  DWORD suspendCount = 0;
+  // Changed under KernelMutex; read without it by a park point that finds it 0.
+  std::atomic<DWORD> suspendCount{0};
   // CreateThread threads: the system thread, joined once it has ended (JoinEndedThreads).
   pthread_t system{};
   // Detached: left to end with the process (ReleaseThreads), never joined.

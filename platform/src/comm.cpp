@@ -194,24 +194,28 @@ HANDLE OpenCommPort(int n, DWORD /*access*/, DWORD /*share*/, DWORD /*dispositio
 }
 
 // ReadFile and WriteFile park around these calls themselves.
-BOOL CommReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD got) {
+BOOL CommReadFile(Object& obj, LPVOID buf, DWORD n, LPDWORD got) {
   if (got) *got = 0;
-  auto port = PortOf(h);
-  if (!port) return FALSE;
+  auto& port = static_cast<CommPort&>(obj);
   if (!buf && n > 0) return Fail(ERROR_INVALID_PARAMETER);
+  // The whole request already held by the port: what ReadPort would hand out at once, without
+  // looking at the clock or the time-outs.
+  if (n > 0 && !port.Closed() && !port.HungUp() && port.TakeHeld(static_cast<unsigned char*>(buf), n)) {
+    if (got) *got = n;
+    return TRUE;
+  }
   DWORD count = 0;
-  const BOOL ok = ReadPort(*port, static_cast<unsigned char*>(buf), n, &count);
+  const BOOL ok = ReadPort(port, static_cast<unsigned char*>(buf), n, &count);
   if (got) *got = count;
   return ok;
 }
 
-BOOL CommWriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD put) {
+BOOL CommWriteFile(Object& obj, LPCVOID buf, DWORD n, LPDWORD put) {
   if (put) *put = 0;
-  auto port = PortOf(h);
-  if (!port) return FALSE;
+  auto& port = static_cast<CommPort&>(obj);
   if (!buf && n > 0) return Fail(ERROR_INVALID_PARAMETER);
   DWORD count = 0;
-  const BOOL ok = WritePort(*port, static_cast<const unsigned char*>(buf), n, &count);
+  const BOOL ok = WritePort(port, static_cast<const unsigned char*>(buf), n, &count);
   if (put) *put = count;
   return ok;
 }

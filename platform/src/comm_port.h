@@ -49,6 +49,9 @@ class CommPort : public Object {
   virtual void TimeoutsApplied(const COMMTIMEOUTS& /*t*/) {}
   // Takes up to n bytes that are there now; never waits.
   virtual size_t ReadNow(unsigned char* p, size_t n) = 0;
+  // Takes n bytes when the port already holds that many read from the device, without a system
+  // call; false, taking nothing, otherwise.
+  virtual bool TakeHeld(unsigned char* /*p*/, size_t /*n*/) { return false; }
   // True when nothing is held for ReadNow and the device had nothing more at the last look: a
   // read that may wait then waits first, since the wait returns at once when bytes have come.
   virtual bool InputDrained() { return false; }

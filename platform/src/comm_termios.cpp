@@ -173,6 +173,13 @@ class TermiosPort final : public CommPort {
     return k;
   }
 
+  bool TakeHeld(unsigned char* p, size_t n) override {
+    std::lock_guard<std::mutex> lock(inMu_);
+    if (aheadEnd_ - aheadStart_ < n) return false;
+    TakeAheadLocked(p, n);
+    return true;
+  }
+
   bool InputDrained() override {
     std::lock_guard<std::mutex> lock(inMu_);
     return drained_ && aheadStart_ == aheadEnd_;

@@ -37,10 +37,13 @@ class VirtualConn final : public CommPort {
   size_t ReadNow(unsigned char* p, size_t n) override {
     std::lock_guard<std::mutex> lk(KernelMutex());
     dev_->Pump(NowMs());
-    const size_t k = std::min(n, dev_->input_.size());
-    std::copy_n(dev_->input_.begin(), k, p);
-    dev_->input_.erase(dev_->input_.begin(), dev_->input_.begin() + static_cast<std::ptrdiff_t>(k));
-    return k;
+    return TakeLocked(p, std::min(n, dev_->input_.size()));
+  }
+
+  bool TakeHeld(unsigned char* p, size_t n) override {
+    std::lock_guard<std::mutex> lk(KernelMutex());
+    dev_->Pump(NowMs());
+    return dev_->input_.size() >= n && TakeLocked(p, n) == n;
   }
 
   Wake WaitInput(uint64_t deadline) override {
@@ -139,6 +142,13 @@ class VirtualConn final : public CommPort {
   void LatchLines(DWORD edges) { latched_ |= edges & mask_; }
 
  private:
+  // The first k queued bytes, with KernelMutex held.
+  size_t TakeLocked(unsigned char* p, size_t k) {
+    std::copy_n(dev_->input_.begin(), k, p);
+    dev_->input_.erase(dev_->input_.begin(), dev_->input_.begin() + static_cast<std::ptrdiff_t>(k));
+    return k;
+  }
+
   // Waits with KernelMutex held until ready(), the close, or the deadline. Scheduled feeds are
   // deadlines of the wait too, so a virtual clock steps to each of them.
   Wake WaitUntil(std::unique_lock<std::mutex>& lk, uint64_t deadline, const std::function<bool()>& ready) {

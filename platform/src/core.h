@@ -37,6 +37,8 @@ std::shared_ptr<T> Lookup(HANDLE h, Kind kind) {
 }
 // The kind of a live handle, or false.
 bool HandleKind(HANDLE h, Kind* kind);
+// The live object behind h of any kind, or nullptr; the last error is left alone.
+std::shared_ptr<Object> FindHandle(HANDLE h);
 // Retires h: later lookups fail at once; OnClose runs; the object dies with its last reference.
 // With kind given, it receives the retired handle's kind.
 bool RetireHandle(HANDLE h, Kind* kind = nullptr);
@@ -97,9 +99,9 @@ void UnregisterPlatformThread();
 int ParseCommName(const char* name);
 // CreateFile on a comm name lands here.
 HANDLE OpenCommPort(int n, DWORD access, DWORD share, DWORD disposition);
-// ReadFile / WriteFile on a handle of kind Port land here.
-BOOL CommReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD got);
-BOOL CommWriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD put);
+// ReadFile / WriteFile on a handle of kind Port land here, with its object.
+BOOL CommReadFile(Object& port, LPVOID buf, DWORD n, LPDWORD got);
+BOOL CommWriteFile(Object& port, LPCVOID buf, DWORD n, LPDWORD put);
 
 // ---- Files (paths.cpp) ----------------------------------------------------------------------
 // Creates the drive root and the profile's root folders: Storage and C_DRIVE (handheld), or C and

@@ -116,11 +116,6 @@ bool ReadAll(int fd, uint8_t* p, size_t n, size_t* done, const int64_t* offset) 
 
 std::shared_ptr<FileObject> LookupFile(HANDLE h) { return Lookup<FileObject>(h, Kind::File); }
 
-bool IsPort(HANDLE h) {
-  Kind k;
-  return HandleKind(h, &k) && k == Kind::Port;
-}
-
 // Moves the position; a result below 0 or above maxPos fails and keeps the position.
 bool Seek(FileObject& f, int64_t dist, DWORD method, int64_t maxPos, int64_t* newPos) {
   int64_t base = 0;
@@ -326,13 +321,21 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
 
 namespace {
 
+// The file behind a looked-up handle; nullptr with ERROR_INVALID_HANDLE for any other kind.
+std::shared_ptr<plat::detail::FileObject> FileOf(const std::shared_ptr<plat::detail::Object>& obj) {
+  if (obj && obj->kind == plat::detail::Kind::File) return std::static_pointer_cast<plat::detail::FileObject>(obj);
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
 BOOL ReadFileCore(HANDLE h, LPVOID buf, DWORD n, LPDWORD got, LPOVERLAPPED ov) {
   DWORD ignored = 0;
   if (!got) got = &ignored;
   *got = 0;
   if (ov) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (plat::detail::IsPort(h)) return plat::detail::CommReadFile(h, buf, n, got);
-  auto f = LookupFile(h);
+  const auto obj = plat::detail::FindHandle(h);
+  if (obj && obj->kind == plat::detail::Kind::Port) return plat::detail::CommReadFile(*obj, buf, n, got);
+  auto f = FileOf(obj);
   if (!f) return FALSE;
   if (!f->canRead) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (!buf && n) return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -348,8 +351,9 @@ BOOL WriteFileCore(HANDLE h, LPCVOID buf, DWORD n, LPDWORD put, LPOVERLAPPED ov)
   if (!put) put = &ignored;
   *put = 0;
   if (ov) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (plat::detail::IsPort(h)) return plat::detail::CommWriteFile(h, buf, n, put);
-  auto f = LookupFile(h);
+  const auto obj = plat::detail::FindHandle(h);
+  if (obj && obj->kind == plat::detail::Kind::Port) return plat::detail::CommWriteFile(*obj, buf, n, put);
+  auto f = FileOf(obj);
   if (!f) return FALSE;
   if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (!buf && n) return Fail(ERROR_INVALID_PARAMETER, FALSE);

@@ -41,6 +41,12 @@ std::shared_ptr<Object> LookupHandle(HANDLE h, Kind kind) {
   return nullptr;
 }
 
+std::shared_ptr<Object> FindHandle(HANDLE h) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  auto it = g_table.find(reinterpret_cast<uintptr_t>(h));
+  return it == g_table.end() ? nullptr : it->second;
+}
+
 bool HandleKind(HANDLE h, Kind* kind) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
   auto it = g_table.find(reinterpret_cast<uintptr_t>(h));

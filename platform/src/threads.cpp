@@ -87,7 +87,8 @@ void JoinMatching(const ThreadCtx* only) {
 
 void ParkPoint() {
   ThreadCtx* me = CurrentThreadCtx();
-  if (!me->created) return;
+  // Not suspended: nothing to wait for, and no lock to take on every call.
+  if (!me->created || me->suspendCount.load(std::memory_order_acquire) == 0) return;
   std::unique_lock<std::mutex> lk(KernelMutex());
   if (me->suspendCount == 0) return;
   KernelWait(lk, kNoDeadline, [me] { return me->suspendCount == 0; });
@@ -218,8 +219,8 @@ DWORD ResumeThread(HANDLE h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return static_cast<DWORD>(-1);
   }
-  const DWORD previous = ctx->suspendCount;
-  if (previous > 0 && --ctx->suspendCount == 0) Kick();
+  const DWORD previous = ctx->suspendCount.load();
+  if (previous > 0 && ctx->suspendCount.fetch_sub(1) == 1) Kick();
   return previous;
 }
 

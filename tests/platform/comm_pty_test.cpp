@@ -649,6 +649,12 @@ TEST_F(PtyPort, BytesTakenAheadOfTheReaderStayItsInputQueue) {
          WriteMaster(master, "gh");
          EXPECT_EQ(read(h, 7, 1000), "bcdefgh");
        }},
+      {"no shortcut past the time-out of a longer read",
+       [&read](HANDLE h, int) {
+         const auto start = Clock::now();
+         EXPECT_EQ(read(h, 7, 150), "bcdef");
+         EXPECT_GE(MsSince(start), 145);
+       }},
       {"handed out after a hang-up, then silence for the whole time-out",
        [&read](HANDLE h, int) {
          ASSERT_TRUE(plat::test::ClosePtyMaster(3));
@@ -675,6 +681,35 @@ TEST_F(PtyPort, BytesTakenAheadOfTheReaderStayItsInputQueue) {
     c.after(h, master_);
     EXPECT_TRUE(CloseHandle(h));
   }
+}
+
+// A line that floods, far faster than a byte at a time: the sender is held by the driver while the
+// reader's buffer stays its fixed size, and every byte comes through one-byte reads, in order.
+TEST_F(PtyPort, AFloodingLineLosesNoByte) {
+  HANDLE h = Open();
+  SetTimeouts(h, 65535, 1000, 1000);  // the instrument port's
+  constexpr size_t kBytes = 300000;
+  auto byteAt = [](size_t i) { return static_cast<char>(i * 7 % 251); };
+  std::thread writer([&] {
+    std::string chunk;
+    for (size_t i = 0; i < kBytes;) {
+      chunk.clear();
+      for (; chunk.size() < 4000 && i < kBytes; ++i) chunk.push_back(byteAt(i));
+      WriteMaster(master_, chunk);
+    }
+  });
+  size_t got = 0;
+  size_t firstWrong = kBytes;
+  for (; got < kBytes; ++got) {
+    char b = 0;
+    DWORD n = 0;
+    if (!ReadPort(h, &b, 1, &n) || n != 1) break;
+    if (b != byteAt(got) && firstWrong == kBytes) firstWrong = got;
+  }
+  writer.join();
+  EXPECT_EQ(got, kBytes);
+  EXPECT_EQ(firstWrong, kBytes);
+  EXPECT_TRUE(CloseHandle(h));
 }
 
 }  // namespace

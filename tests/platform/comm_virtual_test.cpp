@@ -118,6 +118,83 @@ TEST_F(VirtualPortTest, ReadTimeoutsRunOnThePlatformClock) {
   }
 }
 
+// After a one-byte read the bytes still waiting are the port's input queue in every respect, and a
+// read they satisfy takes no time while one they do not waits out its time-out.
+TEST_F(VirtualPortTest, BytesWaitingAfterAOneByteReadStayItsInputQueue) {
+  auto read = [](HANDLE h, DWORD n, DWORD constantMs) {
+    COMMTIMEOUTS t{0, 0, constantMs, 0, 0};
+    EXPECT_TRUE(SetCommTimeouts(h, &t));
+    std::string buf(n, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadPort(h, buf.data(), n, &got));
+    buf.resize(got);
+    return buf;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HANDLE, plat::test::VirtualPort&)> after;  // after "a" was read of "abcdef"
+  };
+  const Case cases[] = {
+      {"counted by ClearCommError",
+       [](HANDLE h, plat::test::VirtualPort&) {
+         COMSTAT stat{};
+         ASSERT_TRUE(ClearCommError(h, nullptr, &stat));
+         EXPECT_EQ(stat.cbInQue, 5u);
+       }},
+      {"reported by EV_RXCHAR at once",
+       [](HANDLE h, plat::test::VirtualPort&) {
+         ASSERT_TRUE(SetCommMask(h, EV_RXCHAR));
+         DWORD evt = 0;
+         ASSERT_TRUE(WaitCommEvent(h, &evt, nullptr));
+         EXPECT_EQ(evt, DWORD{EV_RXCHAR});
+       }},
+      {"dropped by the receive purge",
+       [&read](HANDLE h, plat::test::VirtualPort& port) {
+         ASSERT_TRUE(PurgeComm(h, PURGE_RXCLEAR));
+         EXPECT_EQ(read(h, 1, 30), "");
+         port.Feed("z");
+         EXPECT_EQ(read(h, 1, 1000), "z");
+       }},
+      {"read before later bytes",
+       [&read](HANDLE h, plat::test::VirtualPort& port) {
+         port.Feed("gh");
+         EXPECT_EQ(read(h, 7, 1000), "bcdefgh");
+       }},
+      {"a read they fill takes no time, a longer one its whole time-out",
+       [&read](HANDLE h, plat::test::VirtualPort&) {
+         DWORD start = Tick();
+         EXPECT_EQ(read(h, 2, 150), "bc");
+         EXPECT_EQ(Tick() - start, 0u);
+         start = Tick();
+         EXPECT_EQ(read(h, 4, 150), "def");
+         EXPECT_EQ(Tick() - start, 150u);
+       }},
+      {"a read after the close fails",
+       [](HANDLE h, plat::test::VirtualPort&) {
+         HANDLE dup = h;
+         ASSERT_TRUE(CloseHandle(h));
+         char c = 0;
+         DWORD got = 9;
+         EXPECT_FALSE(ReadPort(dup, &c, 1, &got));
+         EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+         EXPECT_EQ(got, 0u);
+       }},
+  };
+  int com = 20;  // a port of its own per case
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto port = plat::test::AttachVirtualPort(++com);
+    HANDLE h = OpenCom(com);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    port->Feed("abcdef");
+    const DWORD start = Tick();
+    EXPECT_EQ(read(h, 1, 1000), "a");
+    EXPECT_EQ(Tick() - start, 0u);
+    c.after(h, *port);
+    CloseHandle(h);
+  }
+}
+
 TEST_F(VirtualPortTest, EventsInputIsALevelAndLinesAreEdges) {
   HANDLE h = Open();
   port_->Feed("z");
