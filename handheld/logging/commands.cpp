@@ -158,9 +158,9 @@ int MoveSelection(int selected, int first, int count, SelectionMove move) {
   return selected;
 }
 
-bool ReleasesSoftMarker(int32_t portrait, WPARAM key) {
+bool ReleasesSoftMarker(bool portrait, WPARAM key) {
   if (IsDigit(key)) return true;
-  return portrait != 0 && (key == kKeyTab || IsArrow(key));
+  return portrait && (key == kKeyTab || IsArrow(key));
 }
 
 }  // namespace handheld

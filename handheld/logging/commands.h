@@ -49,6 +49,6 @@ int MoveSelection(int selected, int first, int count, SelectionMove move);
 
 // Whether releasing `key` ends a held soft marker: the digits, and in portrait also the selection
 // keys (Tab and the arrows), which are the keys that can set it.
-bool ReleasesSoftMarker(int32_t portrait, WPARAM key);
+bool ReleasesSoftMarker(bool portrait, WPARAM key);
 
 }  // namespace handheld

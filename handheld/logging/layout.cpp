@@ -61,6 +61,30 @@ int Widest(const LayoutWidths& w, std::initializer_list<LayoutText> texts) {
   return widest;
 }
 
+// Every field is one text row high, with a pixel to spare above and below.
+RECT TextRow(int th, int left, int top, int right) { return RECT{left, top, right, top + th + 2}; }
+
+// The GPS row after its "Pos" label: the mark, the count, the fix, the PDOP and the satellites,
+// each after the one before in portrait and at fixed columns in landscape.
+void LayOutGpsRow(const LayoutWidths& w, int th, bool portrait, LoggingPaintLayout& out) {
+  using T = LayoutText;
+  LoggingLayoutData& f = out.fields;
+  auto row = [th](int left, int top, int right) { return TextRow(th, left, top, right); };
+  const int markLeft = w[T::kPos] + 6;
+  f.gpsMarkRect = row(markLeft, f.gpsRowY, markLeft + Widest(w, {T::kBackslash, T::kSlash}) + 1);
+  const int gpsCountLeft = f.gpsMarkRect.right + w[T::kHash] + 2;
+  f.gpsCountRect = row(gpsCountLeft, f.gpsRowY, gpsCountLeft + w[T::kCount5] + 1);
+  const int fix = Widest(w, {T::kCode, T::kDgps, T::kRtk, T::kAgps, T::kNoFix});
+  const int fixLeft = portrait ? f.gpsCountRect.right + 2 : 110;
+  f.gpsFixRect = row(fixLeft, f.gpsRowY, fixLeft + fix);
+  out.pdopLabelX = portrait ? f.gpsFixRect.right + 5 : 180;
+  const int pdopLeft = out.pdopLabelX + w[T::kPdopLabel] + 1;
+  f.gpsPdopRect = row(pdopLeft, f.gpsRowY, pdopLeft + Widest(w, {T::kPdop, T::kNa}) + 3);
+  out.satLabelX = portrait ? f.gpsPdopRect.right + 5 : 260;
+  const int satLeft = out.satLabelX + w[T::kSatLabel] + 1;
+  f.gpsSatRect = row(satLeft, f.gpsRowY, satLeft + w[T::kSat2] + 3);
+}
+
 }  // namespace
 
 const LayoutTextInfo& LayoutTextOf(LayoutText t) { return kTexts[static_cast<int>(t)]; }
@@ -79,8 +103,7 @@ LoggingPaintLayout ComputeLoggingLayout(const LayoutInputs& in, const LayoutWidt
   const bool zol = in.zolEnabled == 1;
   const ModelRow& model = ModelRowOf(in.model);
   const bool dd = model.dualDipoleValues;
-  // Every field is one text row high, with a pixel to spare above and below.
-  auto row = [th](int left, int top, int right) { return RECT{left, top, right, top + th + 2}; };
+  auto row = [th](int left, int top, int right) { return TextRow(th, left, top, right); };
 
   f.topRowY = 1;
   f.lineRowY = th + 1;
@@ -134,20 +157,7 @@ LoggingPaintLayout ComputeLoggingLayout(const LayoutInputs& in, const LayoutWidt
   }
   f.temp1Rect = row(5, f.gpsRowY, 84);
   f.temp2Rect = row(165, f.gpsRowY, width);
-
-  const int markLeft = w[T::kPos] + 6;
-  f.gpsMarkRect = row(markLeft, f.gpsRowY, markLeft + Widest(w, {T::kBackslash, T::kSlash}) + 1);
-  const int gpsCountLeft = f.gpsMarkRect.right + w[T::kHash] + 2;
-  f.gpsCountRect = row(gpsCountLeft, f.gpsRowY, gpsCountLeft + w[T::kCount5] + 1);
-  const int fix = Widest(w, {T::kCode, T::kDgps, T::kRtk, T::kAgps, T::kNoFix});
-  const int fixLeft = portrait ? f.gpsCountRect.right + 2 : 110;
-  f.gpsFixRect = row(fixLeft, f.gpsRowY, fixLeft + fix);
-  out.pdopLabelX = portrait ? f.gpsFixRect.right + 5 : 180;
-  const int pdopLeft = out.pdopLabelX + w[T::kPdopLabel] + 1;
-  f.gpsPdopRect = row(pdopLeft, f.gpsRowY, pdopLeft + Widest(w, {T::kPdop, T::kNa}) + 3);
-  out.satLabelX = portrait ? f.gpsPdopRect.right + 5 : 260;
-  const int satLeft = out.satLabelX + w[T::kSatLabel] + 1;
-  f.gpsSatRect = row(satLeft, f.gpsRowY, satLeft + w[T::kSat2] + 3);
+  LayOutGpsRow(w, th, portrait, out);
   return out;
 }
 

@@ -151,8 +151,8 @@ int PauseButtonIndex(int32_t pauseKey, int32_t surveyMode) {
   return EffectivePauseKey(pauseKey) + (surveyMode == 2 ? 4 : 0);
 }
 
-int PauseCaptionRow(int32_t portrait, int32_t model, int i) {
-  return i + (portrait != 0 ? 16 : 0) + (ModelRowOf(model).ownPauseKeys ? 8 : 0);
+int PauseCaptionRow(bool portrait, int32_t model, int i) {
+  return i + (portrait ? 16 : 0) + (ModelRowOf(model).ownPauseKeys ? 8 : 0);
 }
 
 const wchar_t* PauseCaption(int row) { return row >= 0 && row < kPauseCaptionRows ? kPauseCaptions[row] : L""; }

@@ -24,7 +24,7 @@ int32_t EffectivePauseKey(int32_t pauseKey);
 // The pause button shown while Logging: the pause key, + 4 in survey mode 2 (Manual).
 int PauseButtonIndex(int32_t pauseKey, int32_t surveyMode);
 // Row of the caption table for pause button i (0 to 7): i + 16 in portrait + 8 on the RZ27-MK2.
-int PauseCaptionRow(int32_t portrait, int32_t model, int i);
+int PauseCaptionRow(bool portrait, int32_t model, int i);
 const wchar_t* PauseCaption(int row);  // rows 0 to 31; empty text outside
 
 // The word of a run state: -1 "Stand By", 0 "Monitor", 1 "Logging"; empty for any other value.

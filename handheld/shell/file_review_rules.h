@@ -201,7 +201,7 @@ struct CursorSlot {
   float value[8] = {};
   float iceThickness = 0.0f;
 };
-CursorTexts CursorValueTexts(int32_t model, int32_t portrait, int32_t zolEnabled, int32_t displayUnits,
+CursorTexts CursorValueTexts(int32_t model, bool portrait, int32_t zolEnabled, int32_t displayUnits,
                              const CursorSlot& slot);
 
 // ---- Layout -----------------------------------------------------------------------------------

@@ -176,7 +176,7 @@ std::wstring ReviewHelpText(int32_t storageRoot) {
   return text;
 }
 
-CursorTexts CursorValueTexts(int32_t model, int32_t portrait, int32_t zolEnabled, int32_t displayUnits,
+CursorTexts CursorValueTexts(int32_t model, bool portrait, int32_t zolEnabled, int32_t displayUnits,
                              const CursorSlot& slot) {
   CursorTexts t;
   if (slot.present != 1) return t;
@@ -188,7 +188,7 @@ CursorTexts CursorValueTexts(int32_t model, int32_t portrait, int32_t zolEnabled
     case kModelRz27B:
     case kModelRz27Dd:
     case kModelRz27: {
-      const bool p = portrait != 0;
+      const bool p = portrait;
       t.field[0] = ChannelText(slot, 0, p ? L"C:%-8.2f" : L"CV:%-8.2f", p ? L"C:" : L"CV:");
       t.field[1] = ChannelText(slot, 1, p ? L"c:%-8.2f" : L"CH:%-8.2f", p ? L"c:" : L"CH:");
       t.field[2] = ChannelText(slot, 2, p ? L"I:%-8.2f" : L"IV:%-8.2f", p ? L"I:" : L"IV:");

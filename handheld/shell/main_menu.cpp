@@ -118,7 +118,7 @@ MainMenuStep DecodeMainMenu(int32_t runActive, int32_t selected, WPARAM wParam) 
   return step;
 }
 
-MenuDialog MenuDialogFor(int32_t action, int32_t model, int32_t portrait, int32_t storageRoot,
+MenuDialog MenuDialogFor(int32_t action, int32_t model, bool portrait, int32_t storageRoot,
                          int32_t zolOptionAvailable) {
   const ModelRow& row = ModelRowOf(model);
   const bool ice = row.iceOption && zolOptionAvailable == 1;

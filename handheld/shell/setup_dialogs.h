@@ -80,13 +80,13 @@ const wchar_t* SurveyModeTitle(int32_t model);
 const wchar_t* InstrumentPortLabel(int32_t model);
 // The pause key list of the model and orientation: four entries, or in portrait only "any key"
 // (every model but the RZ27-MK2).
-TextList PauseKeyList(int32_t model, int32_t portrait);
+TextList PauseKeyList(int32_t model, bool portrait);
 // The entry shown for a stored pause key; in portrait a key of 1 to 3 that the one-entry list does
 // not offer shows "any key". -1 for a key the list cannot show.
-int PauseKeyEntryOf(int32_t model, int32_t portrait, int32_t pauseKey);
+int PauseKeyEntryOf(int32_t model, bool portrait, int32_t pauseKey);
 // The soft marker list: "Disabled", "any numeric key"; "any arrow key" in portrait on storage-root
 // builds.
-TextList SoftMarkerList(int32_t portrait, int32_t storageRoot);
+TextList SoftMarkerList(bool portrait, int32_t storageRoot);
 // The other fixed lists of the logger and GPS port dialogs.
 TextList Rz12TypeList();
 TextList Mk2TypeList();         // stored as position + 1

@@ -120,18 +120,18 @@ const wchar_t* SurveyModeTitle(int32_t model) { return ModelRowOf(model).modeTit
 
 const wchar_t* InstrumentPortLabel(int32_t model) { return ModelRowOf(model).portLabel; }
 
-TextList PauseKeyList(int32_t model, int32_t portrait) {
+TextList PauseKeyList(int32_t model, bool portrait) {
   if (ModelRowOf(model).ownPauseKeys) return List(kMk2PauseKeys);
-  return portrait != 0 ? TextList{kPauseKeys, 1} : List(kPauseKeys);
+  return portrait ? TextList{kPauseKeys, 1} : List(kPauseKeys);
 }
 
-int PauseKeyEntryOf(int32_t model, int32_t portrait, int32_t pauseKey) {
+int PauseKeyEntryOf(int32_t model, bool portrait, int32_t pauseKey) {
   if (pauseKey < 0 || pauseKey > 3) return -1;
-  return !ModelRowOf(model).ownPauseKeys && portrait != 0 ? 0 : pauseKey;
+  return !ModelRowOf(model).ownPauseKeys && portrait ? 0 : pauseKey;
 }
 
-TextList SoftMarkerList(int32_t portrait, int32_t storageRoot) {
-  return portrait != 0 && storageRoot == 1 ? List(kArrowMarker) : List(kNumericMarker);
+TextList SoftMarkerList(bool portrait, int32_t storageRoot) {
+  return portrait && storageRoot == 1 ? List(kArrowMarker) : List(kNumericMarker);
 }
 
 TextList Rz12TypeList() { return List(kRz12Types); }

@@ -61,7 +61,7 @@ struct MenuDialog {
   const wchar_t* name = nullptr;
   DLGPROC proc = nullptr;
 };
-MenuDialog MenuDialogFor(int32_t action, int32_t modelIndex, int32_t portrait, int32_t storageRoot,
+MenuDialog MenuDialogFor(int32_t action, int32_t modelIndex, bool portrait, int32_t storageRoot,
                          int32_t zolOptionAvailable);
 
 // Action 0: starts a survey run (ports, reader threads, watchdog timer, GPS, the logging window).

@@ -82,9 +82,9 @@ constexpr TitleLayout kPortrait = {{49, 0, 240, 320}, 48, {105, 56}, {65, 10}, {
 
 }  // namespace
 
-TitleBitmapNames ChooseTitleBitmaps(int32_t modelIndex, int32_t portrait, int32_t storageRoot,
+TitleBitmapNames ChooseTitleBitmaps(int32_t modelIndex, bool portrait, int32_t storageRoot,
                                     int32_t zolOptionAvailable) {
-  TitleBitmapNames names{portrait != 0 ? L"STATICBMPAAR" : L"STATICBMPA", nullptr,
+  TitleBitmapNames names{portrait ? L"STATICBMPAAR" : L"STATICBMPA", nullptr,
                          portrait != 0 ? L"STATICLEADAR" : L"STATICLEAD"};
   if (!KnownModel(modelIndex)) return names;
   const ModelRow& model = ModelRowOf(modelIndex);

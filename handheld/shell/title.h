@@ -15,7 +15,7 @@ struct TitleBitmapNames {
 
 // The bitmaps for a model (Model), orientation, storage root (nonzero "Storage\") and ice option
 // (nonzero: built in; only the RZ12 has one). An unknown model names only the strip and logo.
-TitleBitmapNames ChooseTitleBitmaps(int32_t modelIndex, int32_t portrait, int32_t storageRoot,
+TitleBitmapNames ChooseTitleBitmaps(int32_t modelIndex, bool portrait, int32_t storageRoot,
                                     int32_t zolOptionAvailable);
 
 // "Version 2.11" on the RZ12 and RZ45, "Version 2.10" on every other model.
