@@ -6,6 +6,7 @@
 #include <plat/test_comm.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -146,6 +147,58 @@ TEST(Rz56Responder, FramesAndFaults) {
   Rz56Responder v(given);
   EXPECT_EQ(v.Frame(0).substr(4, 2), "\x7F\x7F");
   EXPECT_EQ(v.Frame(0)[12], '\x7F');
+}
+
+// A count of a frame as sent (channel 0 to 3).
+int Count(const std::string& frame, int k) {
+  return static_cast<int16_t>(static_cast<uint16_t>((static_cast<unsigned char>(frame[2 + 2 * k]) << 8) |
+                                                    static_cast<unsigned char>(frame[3 + 2 * k])));
+}
+
+// The default stream's survey line: quiet until the QC coil is released, so that the nulling and
+// the QC check read the quiet ground; the coil's counts end at its release; along the line every
+// count stays above what the nulling read and rises and falls by a good part of the scale.
+TEST(Rz56Responder, TheLineBeginsQuietAfterTheCoilsRelease) {
+  Rz56Options o;
+  o.line = true;
+  for (int16_t& c : o.counts) c = 100;
+  Rz56Responder r(o);
+  std::vector<Rz56Out> out;
+  std::vector<std::string> frames;
+  auto request = [&](double at) {
+    out.clear();
+    r.Receive('A', at, &out);
+    frames.push_back(Bytes(out));
+  };
+  for (int i = 0; i < 300; ++i) request(i * 100.0);  // nulling and QC nulling
+  r.PressCoil(30000);
+  for (int i = 300; i < 320; ++i) request(i * 100.0);
+  r.ReleaseCoil(32000);
+  for (int i = 320; i < 1000; ++i) request(i * 100.0);
+  ASSERT_EQ(frames.size(), 1000u);
+  int nulled[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    int low = 1 << 20, high = -(1 << 20);
+    for (int i = 0; i < 300; ++i) {
+      low = std::min(low, Count(frames[i], k));
+      high = std::max(high, Count(frames[i], k));
+    }
+    EXPECT_GE(low, 100) << k;
+    EXPECT_LE(high, 100 + o.lineDrift) << k << ": the ground moved before the line";
+    nulled[k] = high;
+    EXPECT_EQ(Count(frames[310], k), Count(frames[299], k) + o.coilRise) << k;
+    low = 1 << 20;
+    high = -(1 << 20);
+    for (int i = 320; i < 1000; ++i) {
+      low = std::min(low, Count(frames[i], k));
+      high = std::max(high, Count(frames[i], k));
+    }
+    EXPECT_GE(low, nulled[k]) << k << ": the line dips below the null";
+    EXPECT_GE(high - low, o.lineRise[k]) << k;
+    EXPECT_LE(high, 100 + o.lineDrift + o.lineGround[k] + o.lineRise[k]) << k;
+  }
+  // The first frame after the release carries no coil: the line's ground, its anomaly not yet.
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Count(frames[320], k), Count(frames[299], k) + o.lineGround[k]) << k;
 }
 
 TEST(Rz56Responder, CaptureLinesAndModelNames) {

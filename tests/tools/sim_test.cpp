@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/decoders.h"
 #include "common/framers.h"
 #include "common/nmea.h"
 #include "sim/gps.h"
@@ -269,6 +270,81 @@ TEST(InstrumentSim, SameSeedSameStream) {
   EXPECT_NE(sa, sd);
 }
 
+// ---- The survey line ---------------------------------------------------------------------------
+
+// What a default stream looks like on a program's default setup: the channels that setup plots
+// (survey mode Auto: its dipole, its component) and their default scales.
+struct LineCase {
+  const char* name;
+  int model;
+  int32_t component;               // the default setup's
+  std::vector<int> plotted;        // channels: 0 and 1 conductivity (or ice), 2 and 3 inphase;
+                                   // the RZ27-MK2's 4 to 7 likewise at 0.5 m, the RZ45's all conductivity
+  float scaleMin[2], scaleMax[2];  // conductivity (or ice), inphase
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+const LineCase kLineCases[] = {
+    {"RZ12", 0, 0, {0, 2}, {0, -25}, {500, 25}},     {"RZ27B", 1, 0, {0, 2}, {0, -25}, {500, 25}},
+    {"RZ27DD", 2, 2, {0, 1}, {0, -25}, {500, 25}},   {"RZ27", 3, 2, {0}, {0, -25}, {500, 25}},
+    {"RZ45", 4, 2, {0}, {0, -25}, {500, 25}},        {"RZ89", 5, 0, {0, 2}, {0, -25}, {500, 25}},
+    {"ZOL12", 6, 0, {0, 2}, {0, 0}, {10, 20}},       {"RZ27MK2", 7, 0, {0, 2, 4, 6}, {0, -25}, {500, 25}},
+};
+
+// The programs' RZ12 range 1000 (code 0); the line plays on no other.
+constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f}, {10, -0.0025f}, {10, -0.0025f},
+                                             {100, -0.025f}, {10, -0.0025f}, {1000, -0.25f}, {10, -0.0025f}};
+
+class SurveyLine : public testing::TestWithParam<LineCase> {};
+
+// Decoded as the programs decode them, 600 readings of the default stream keep every plotted
+// trace inside its default scale, show no marker, and rise and fall by an eighth of the scale or more.
+TEST_P(SurveyLine, StaysWithinTheDefaultScalesAndMoves) {
+  const LineCase& c = GetParam();
+  sim::InstrumentOptions o = Options(c.model);
+  o.line = true;
+  sim::InstrumentStream stream(o);
+  const float offsets[6] = {};
+  float low[survey::kTraceChannels], high[survey::kTraceChannels];
+  std::fill(std::begin(low), std::end(low), 1e9f);
+  std::fill(std::begin(high), std::end(high), -1e9f);
+  for (long i = 0; i < 600; ++i) {
+    const std::string f = stream.Frame(i);
+    unsigned char frame[16] = {};
+    std::copy(f.begin(), f.end(), frame);
+    survey::TraceChannels channels;
+    char marker = 0;
+    if (c.model == 7) {
+      const survey::Rz27Mk2Decoded d = survey::DecodeRz27Mk2(frame, offsets, true);
+      channels = d.channels;
+      marker = d.marker;
+    } else {
+      survey::MeterDecodeInputs in;
+      in.model = c.model;
+      in.component = c.component;
+      in.rz12Ranges = kRz12Ranges;
+      const survey::MeterDecoded d = survey::DecodeMeter(frame, in);
+      channels = d.channels;
+      marker = d.marker;
+    }
+    ASSERT_EQ(marker, 'N') << i;
+    for (int ch : c.plotted) {
+      ASSERT_TRUE(channels.valid[ch]) << "frame " << i << " leaves channel " << ch << " undrawn";
+      const int scale = c.model == 4 || ch % 4 < 2 ? 0 : 1;
+      EXPECT_GE(channels.value[ch], c.scaleMin[scale]) << i << " channel " << ch;
+      EXPECT_LE(channels.value[ch], c.scaleMax[scale]) << i << " channel " << ch;
+      low[ch] = std::min(low[ch], channels.value[ch]);
+      high[ch] = std::max(high[ch], channels.value[ch]);
+    }
+  }
+  for (int ch : c.plotted) {
+    const int scale = c.model == 4 || ch % 4 < 2 ? 0 : 1;
+    EXPECT_GT(high[ch] - low[ch], (c.scaleMax[scale] - c.scaleMin[scale]) / 8) << "channel " << ch << " hardly moves";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SurveyLine, testing::ValuesIn(kLineCases),
+                         [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
 // ---- RZ27-MK2 scripts --------------------------------------------------------------------------
 
 TEST(Mk2Script, ParsesSegmentsAndRefusesBadOnes) {
@@ -276,10 +352,13 @@ TEST(Mk2Script, ParsesSegmentsAndRefusesBadOnes) {
   std::string error;
   ASSERT_TRUE(sim::ParseMk2Script("# vertical, then horizontal with the marker\n"
                                   "2500 6 0x8200 0x8100 0x8300 0x8200 250 256\n"
-                                  " ; 1000 2 0x8100 0x8080 0x8100 0x8080 0xFA 0x100 1;",
+                                  " ; 1000 2 0x8100 0x8080 0x8100 0x8080 0xFA 0x100 1;"
+                                  "3000 6 line",
                                   &segments, &error))
       << error;
-  ASSERT_EQ(segments.size(), 2u);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_TRUE(segments[2].line);
+  EXPECT_FALSE(segments[0].line);
   EXPECT_EQ(segments[0].durationMs, 2500.0);
   EXPECT_EQ(segments[0].status, 6u);
   EXPECT_EQ(segments[0].counts[2], 0x8300);
@@ -291,7 +370,7 @@ TEST(Mk2Script, ParsesSegmentsAndRefusesBadOnes) {
 
   for (const char* bad : {"", "# nothing", "100 6 1 2 3 4 5", "0 6 1 2 3 4 5 6", "100 256 1 2 3 4 5 6",
                           "100 6 1 2 3 4 5 0x10000", "100 6 1 2 3 4 5 6 2", "100 6 1 2 3 4 5 6 1 9", "100 6 -1 2 3 4 5 6",
-                          "1e3 6 1 2 3 4 5 6"}) {
+                          "1e3 6 1 2 3 4 5 6", "100 6 line 2", "100 6 line 0 0", "100 6 line 1 2 3 4 5 6"}) {
     error.clear();
     EXPECT_FALSE(sim::ParseMk2Script(bad, &segments, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

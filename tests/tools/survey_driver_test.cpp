@@ -97,6 +97,15 @@ TEST_P(SurveyDriver, ScriptsASurveyAndNamesItsFiles) {
     const size_t at = bytes.find("\n" + c.before);
     EXPECT_LT(at, started) << bytes.substr(0, started);
   }
+  if (c.qcCoil) {
+    // The coil was released before GO: every survey reading reads the plain 100 counts, none the
+    // 110 of the pressed coil.
+    for (size_t at = started - started % 24 + 24; at + 24 <= bytes.size(); at += 24) {
+      if (bytes[at] != 'T') continue;
+      EXPECT_EQ((static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]), 100)
+          << "the reading at byte " << at;
+    }
+  }
   EXPECT_NE(bytes.find("\nS     125.00 "), std::string::npos);
   EXPECT_NE(bytes.find("\n@$GP"), std::string::npos) << "no GPS sentence was recorded";
   EXPECT_EQ(After(out, "screenshot: "), shot);

@@ -2,6 +2,7 @@
 
 #include <plat/testing.h>
 
+#include <atomic>
 #include <memory>
 
 #include "common/model_numbers.h"
@@ -166,7 +167,7 @@ bool Null(DWORD limitMs) {
          WaitFor([] { return SurveyRun.acquisitionState == 1; }, limitMs);
 }
 
-std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitMs) {
+std::string InternalQcCheck(const QcCoil& coil, DWORD limitMs) {
   if (!KeyTo(LoggingWindow, 'I', limitMs) ||
       !WaitFor([] { return SurveyRun.acquisitionState == -3 && GetFocus() == QcPanel(); }, limitMs)) {
     return "the QC nulling did not end in the QC panel: " + Saw(limitMs);
@@ -175,7 +176,7 @@ std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitM
     return "OK did not start the QC panel's wait: " + Saw(limitMs);
   }
   // The panel's first reading only arms the check, so the coil is pressed before one is judged.
-  if (pressCoil) pressCoil();
+  if (coil) coil(true);
   // The verdict shows, and its records are written, at the panel's next tick.
   const DWORD verdictLimit = limitMs + kQcWaitMs;
   if (!WaitFor([] { return Rz56Calibration.qcStep == 2 &&
@@ -190,6 +191,17 @@ std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitM
   if (!KeyTo(QcPanel, VK_RETURN, limitMs) ||
       !WaitFor([] { return SurveyRun.acquisitionState == 1 && GetFocus() == LoggingWindow(); }, limitMs)) {
     return "OK did not close the QC panel: " + Saw(limitMs);
+  }
+  if (coil) {
+    // Readings handed over after the release carry the counts without the coil.
+    const auto after = std::make_shared<std::atomic<int>>(0);
+    plat::test::OnSendHandled([after](HWND hwnd, UINT msg) {
+      if (hwnd == AppWindows.loggingWnd && IsReading(msg)) ++*after;
+    });
+    coil(false);
+    const bool released = WaitFor([after] { return *after >= kReadingsAfterRelease; }, limitMs);
+    plat::test::OnSendHandled(nullptr);
+    if (!released) return "no reading came after the QC coil's release: " + Saw(limitMs);
   }
   if (verdict == 2) return "the QC check did not pass: CALIBRATION TIME OUT";
   if (verdict == 0) return "the QC check did not pass: CALIBRATION FAILED";
@@ -217,10 +229,10 @@ std::string CalibrateRz27Mk2(DWORD limitMs) {
   return completed ? "" : "the calibration did not complete: was the instrument vertical, then horizontal?";
 }
 
-std::string PrepareInstrument(const std::function<void()>& pressCoil, DWORD limitMs) {
+std::string PrepareInstrument(const QcCoil& coil, DWORD limitMs) {
   if (IsRz56Mk2()) {
     if (!Null(limitMs)) return "the nulling did not end: " + Saw(limitMs);
-    return InternalQcCheck(pressCoil, limitMs);
+    return InternalQcCheck(coil, limitMs);
   }
   if (desktop::BuildConfig.modelIndex == kModelRz27Mk2) return CalibrateRz27Mk2(limitMs);
   return "";
@@ -307,13 +319,13 @@ int ExitProgram(HANDLE program, DWORD limitMs) {
 }
 
 ScriptOutcome RunScriptedSurvey(const std::string& app, const ScriptOptions& o, const std::function<void()>& before,
-                                const std::function<void()>& pressCoil) {
+                                const QcCoil& coil) {
   ProgramSteps steps;
   steps.runStart = "Logging";
   steps.start = [&app, &before](HANDLE* program, DWORD limitMs) { return StartProgram(app, program, limitMs, before); };
   steps.startRun = StartRun;
   steps.createDataFile = CreateDataFile;
-  steps.prepare = [&pressCoil](DWORD limitMs) { return PrepareInstrument(pressCoil, limitMs); };
+  steps.prepare = [&coil](DWORD limitMs) { return PrepareInstrument(coil, limitMs); };
   steps.stretch = LoggingStretch;
   steps.newStation = NewStation;
   steps.exitRun = ExitRun;

@@ -51,17 +51,21 @@ int RecordedReadings();
 // Null in Stand By, answered Yes (RZ56-MK2): true once the nulling has ended, its four null
 // records written.
 bool Null(DWORD limitMs);
-// The internal QC check (RZ56-MK2): its nulling, OK on the panel, `pressCoil` (when given: the
-// instrument's QC coil button) once the panel waits for values, and OK on the verdict, which
-// closes the panel. Empty when the check passed, its records written; else what went wrong.
-std::string InternalQcCheck(const std::function<void()>& pressCoil, DWORD limitMs);
+// The instrument's QC coil button (RZ56-MK2): pressed (true) or released.
+using QcCoil = std::function<void(bool pressed)>;
+// The internal QC check (RZ56-MK2): its nulling, OK on the panel, the coil (when given) pressed
+// once the panel waits for values, and OK on the verdict, which closes the panel; then the coil
+// released and kReadingsAfterRelease readings handed over, so that none read with the coil
+// pressed comes after. Empty when the check passed, its records written; else what went wrong.
+constexpr int kReadingsAfterRelease = 3;
+std::string InternalQcCheck(const QcCoil& coil, DWORD limitMs);
 // Calibrate answered Yes (RZ27-MK2), with the instrument vertical: empty once the calibration has
 // completed and its screen closed, its records written; else what went wrong.
 std::string CalibrateRz27Mk2(DWORD limitMs);
 // What the build's instrument needs in Stand By before a survey: the RZ56-MK2's nulling and
 // internal QC check, the RZ27-MK2's calibration, nothing for the others. Empty when done, else
 // "the step that did not happen: what the driver saw".
-std::string PrepareInstrument(const std::function<void()>& pressCoil, DWORD limitMs);
+std::string PrepareInstrument(const QcCoil& coil, DWORD limitMs);
 // What the logging window's screenshot waits for (SaveSettledScreen): its readings, its GPS box.
 SettleHooks Settle();
 // GO: Logging.
@@ -87,6 +91,6 @@ int ExitProgram(HANDLE program, DWORD limitMs);
 // The demo's survey (RunScript of driver_steps.h), with PrepareInstrument after Create File.
 ScriptOutcome RunScriptedSurvey(const std::string& app, const ScriptOptions& options,
                                 const std::function<void()>& before = nullptr,
-                                const std::function<void()>& pressCoil = nullptr);
+                                const QcCoil& coil = nullptr);
 
 }  // namespace survey::desktop_driver

@@ -23,10 +23,15 @@ const char kUsage[] =
     "  --period MS       frame period (default 91, 72 with --short, ZOL12 1000, RZ27MK2 47)\n"
     "  --count N         frames to send, then end (default 0: until a signal)\n"
     "  --values LIST     meters: STATUS,FIELD1[,FIELD2]; ZOL12: THICKNESS,INPHASE;\n"
-    "                    RZ27MK2: STATUS,C1,C2,C3,C4,C5,C6 (numbers, 0x for hex)\n"
-    "  --ramp            frame i adds i to the last value\n"
+    "                    RZ27MK2: STATUS,C1,C2,C3,C4,C5,C6 (numbers, 0x for hex); without\n"
+    "                    --values, --ramp and --script the instrument plays a survey line: a\n"
+    "                    smooth anomaly every 110 frames over a slowly drifting background, with\n"
+    "                    the model's default dipole and no marker, inside the default scales\n"
+    "  --ramp            frame i adds i to the last value (of 0x74,-200,500; 123,45; or\n"
+    "                    6,0x8100,0x8100,0x8200,0x8200,0x00FA,0x0100 without --values)\n"
     "  --script SEGMENTS RZ27MK2: segments played one after another, separated by ';' (or\n"
-    "                    @FILE, one a line), each DURATION_MS STATUS C1 C2 C3 C4 C5 C6 [MARKER];\n"
+    "                    @FILE, one a line), each DURATION_MS STATUS C1 C2 C3 C4 C5 C6 [MARKER]\n"
+    "                    or DURATION_MS STATUS line [MARKER] (the survey line's counts);\n"
     "                    a pseudo-terminal has no marker line, so MARKER must be 0\n"
     "  --start MS        first frame MS after the port opens (default one period, so the\n"
     "                    program's purge as its reader starts takes no frame)\n"
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
   if (!model) return Usage("--model is required");
   o.model = model->model;
   o.seed = common.seed;
+  o.line = values.empty() && !o.ramp && script.empty();
   if (!values.empty()) {
     std::vector<long> list;
     if (!sim::cli::ParseList(values, &list) || !SetValues(o, list, model->family)) return Usage("bad --values");

@@ -17,13 +17,18 @@ const char kUsage[] =
     "usage: instrument-sim --model RZ56MK2 --com N [options]\n"
     "  The instrument answers 'A' with a frame, 'H' 'X' and 'H' 'W' with \"OK\" (request and\n"
     "  wheel mode), and sends a frame every wheel period in wheel mode. SIGUSR1 presses its QC\n"
-    "  coil button: for 5 s the four counts are 10 higher.\n"
+    "  coil button: for 5 s, or until SIGUSR2 releases it, the four counts are 10 higher.\n"
+    "  Without --counts and --ramp it plays a survey line over the counts 100,100,100,100,\n"
+    "  drifting up by 5 counts at most: the line begins once the first coil press has ended (2\n"
+    "  minutes in when no press came first), so that it is nulled and QC-checked where the ground\n"
+    "  is quiet; along it the ground reads 12, 10, 8 and 6 counts higher and every 110 frames a\n"
+    "  smooth anomaly rises up to 70, 56, 42 and 28 counts over that.\n"
     "  --com N           link <devdir>/COMN to the pty (1 to 255)\n"
     "  --devdir DIR      device folder (default $PLAT_DEVDIR, else $PLAT_ROOT/dev)\n"
     "  --tags LETTERS    tags in turn (default TDEF)\n"
     "  --marker-every N  every N-th frame carries its pair's marked tag (M, N, P, Q)\n"
     "  --gain N          gain byte (default 0)\n"
-    "  --counts LIST     C1,C2,C3,C4 channel counts (default 1000,500,250,125)\n"
+    "  --counts LIST     C1,C2,C3,C4 channel counts, the same in every frame\n"
     "  --ramp            frame i varies the counts from a seeded start (no 0x7F bytes)\n"
     "  --current N       transmitter current count (default 1800)\n"
     "  --battery N       battery count, 0 to 255 (default 70)\n"
@@ -42,10 +47,13 @@ int Usage(const char* problem) { return sim::cli::Usage("instrument-sim", kUsage
 
 bool Int16(long v) { return v >= -32768 && v <= 32767; }
 
-// The server that SIGUSR1 presses the coil of.
+// The server that SIGUSR1 presses the coil of, and SIGUSR2 releases it.
 sim::Rz56PtyServer* g_server = nullptr;
 void OnCoilPress(int) {
   if (g_server) g_server->PressCoil();
+}
+void OnCoilRelease(int) {
+  if (g_server) g_server->ReleaseCoil();
 }
 
 }  // namespace
@@ -54,6 +62,7 @@ int Rz56Main(int argc, char** argv) {
   sim::Rz56Options o;
   sim::cli::CommonOptions common;
   std::string capture;
+  bool countsGiven = false;
   const std::string problem = sim::cli::ParseArgs(
       argc, argv, &common, {{"ramp", &o.ramp}, {"off", &o.off}, {"any-garbage", &o.anyGarbage}},
       [&](const std::string& name, const std::string& v) -> std::string {
@@ -77,6 +86,7 @@ int Rz56Main(int argc, char** argv) {
           o.current = static_cast<int16_t>(n);
         } else if (name == "counts") {
           if (!sim::cli::ParseList(v, &list) || list.size() != 4) return "--counts takes four counts";
+          countsGiven = true;
           for (int k = 0; k < 4; ++k) {
             if (!Int16(list[k])) return "--counts takes signed 16-bit counts";
             o.counts[k] = static_cast<int16_t>(list[k]);
@@ -98,6 +108,10 @@ int Rz56Main(int argc, char** argv) {
   if (!problem.empty()) return Usage(problem.c_str());
   o.seed = common.seed;
   if (common.baud > 0) o.baud = static_cast<int>(common.baud);
+  if (!countsGiven && !o.ramp) {
+    o.line = true;
+    for (int16_t& c : o.counts) c = 100;
+  }
 
   int captureFd = -1;
   if (!capture.empty()) {
@@ -119,8 +133,11 @@ int Rz56Main(int argc, char** argv) {
   sa.sa_handler = OnCoilPress;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGUSR1, &sa, nullptr);
+  sa.sa_handler = OnCoilRelease;
+  sigaction(SIGUSR2, &sa, nullptr);
   const sim::Rz56PtyResult r = server.Run(started.stop);
   signal(SIGUSR1, SIG_IGN);
+  signal(SIGUSR2, SIG_IGN);
   g_server = nullptr;
   RemovePtyLink(&started.link);
   if (captureFd >= 0) close(captureFd);

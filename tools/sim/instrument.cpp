@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+
+#include "sim/survey_line.h"
 
 namespace sim {
 namespace {
@@ -43,6 +46,66 @@ bool GarbageMayHold(Family f, unsigned char b) {
 
 // Whether a byte fails the ZOL12 test at every position after the first.
 bool FailsZol12(unsigned char b) { return !(b >= '0' && b <= '9') && b != 'I' && b != 'T'; }
+
+// ---- The survey line ---------------------------------------------------------------------------
+
+// The line's quantities at frame i, in the units the programs show.
+struct LineValues {
+  double conductivity, inphase;
+};
+LineValues LineAt(long i) {
+  const double a = LineAnomaly(static_cast<double>(i));
+  const double d = LineDrift(static_cast<double>(i));
+  return {150 + 40 * d + 220 * a, -4 + 3 * d + 14 * a};
+}
+
+// What a meter's field carries on the line, and the factor the programs multiply the field by.
+enum class LineQuantity : uint8_t { kNone, kConductivity, kInphase, kHorizontal };
+struct LineField {
+  LineQuantity quantity;
+  double factor;
+};
+struct LineMeter {
+  unsigned status;
+  LineField field[2];
+};
+constexpr LineQuantity kCond = LineQuantity::kConductivity;
+constexpr LineQuantity kInph = LineQuantity::kInphase;
+constexpr LineQuantity kNone = LineQuantity::kNone;
+// Models 0 to 5: the status byte of the default setup (vertical, gain 1, no marker) with a range
+// whose fields hold the line.
+constexpr LineMeter kLineMeters[6] = {
+    {0x20, {{kCond, -0.25}, {kInph, -0.0025}}},                // RZ12: range 1000
+    {0x22, {{kInph, -0.0288}, {kCond, -0.1}}},                 // RZ27B: conductivity 100, inphase 1000
+    {0x04, {{kCond, -0.1}, {LineQuantity::kHorizontal, -0.1}}},  // RZ27-DD: conductivity, both dipoles
+    {0x24, {{kCond, -0.1}, {kNone, 1}}},                       // RZ27: conductivity, range 100
+    {0x16, {{kCond, -0.25}, {kNone, 1}}},                      // RZ45: vertical 10 m, range 1000
+    {0x24, {{kCond, -2.5}, {kInph, -0.25}}},                   // RZ89: range 100
+};
+
+int LineFieldValue(const LineField& f, const LineValues& v) {
+  switch (f.quantity) {
+    case LineQuantity::kConductivity:
+      return static_cast<int>(std::lround(v.conductivity / f.factor));
+    case LineQuantity::kInphase:
+      return static_cast<int>(std::lround(v.inphase / f.factor));
+    case LineQuantity::kHorizontal:
+      return static_cast<int>(std::lround(0.7 * v.conductivity / f.factor));
+    case LineQuantity::kNone:
+      break;
+  }
+  return 0;
+}
+
+// An RZ27-MK2 count whose base conversion gives `value` ((n x 5 / 1024 - 160) x 8), scaled back
+// by the inphase factor where there is one, with no 0xFF byte.
+uint16_t Mk2Count(double value, double factor = 1) {
+  unsigned n = static_cast<unsigned>(std::lround((value / factor / 8 + 160) * 1024 / 5)) & 0xFFFF;
+  while ((n & 0xFF) == 0xFF || (n >> 8) == 0xFF) n = (n + 1) & 0xFFFF;
+  return static_cast<uint16_t>(n);
+}
+constexpr double kMk2Inphase1m = 0.028819;
+constexpr double kMk2Inphase05m = 0.00720475;
 
 }  // namespace
 
@@ -107,24 +170,41 @@ std::string InstrumentStream::Frame(long i) const {
   switch (info_->family) {
     case Family::kMeter: {
       unsigned status = o_.status & 0xFF;
+      int field1 = o_.field1;
+      int field2 = o_.ramp ? o_.field2 + static_cast<int>(step) : o_.field2;
+      if (o_.line) {
+        const LineMeter& m = kLineMeters[info_->model];
+        const LineValues v = LineAt(i);
+        status = m.status;
+        field1 = LineFieldValue(m.field[0], v);
+        field2 = LineFieldValue(m.field[1], v);
+      }
       if (o_.triggerEvery > 0 && i % o_.triggerEvery < o_.triggerFrames) status |= kMarkerBit;
       s.push_back('T');
       s.push_back(static_cast<char>(status));
-      AppendField(s, o_.field1);
-      if (KeptLength(o_) == 12) AppendField(s, o_.ramp ? o_.field2 + static_cast<int>(step) : o_.field2);
+      AppendField(s, field1);
+      if (KeptLength(o_) == 12) AppendField(s, field2);
       s.push_back(static_cast<char>(kCr));
       break;
     }
     case Family::kZol12: {
       char buf[16];
-      const int inphase = o_.ramp ? o_.inphase + static_cast<int>(step) : o_.inphase;
-      snprintf(buf, sizeof buf, "T%03dI%03d", Clamp(o_.thickness, 0, 999), Clamp(inphase, 0, 999));
+      int thickness = o_.thickness;
+      int inphase = o_.ramp ? o_.inphase + static_cast<int>(step) : o_.inphase;
+      if (o_.line) {
+        const double a = LineAnomaly(static_cast<double>(i));
+        const double d = LineDrift(static_cast<double>(i));
+        thickness = static_cast<int>(std::lround(250 + 40 * d + 300 * a));
+        inphase = static_cast<int>(std::lround(4 + 2 * d + 9 * a));
+      }
+      snprintf(buf, sizeof buf, "T%03dI%03d", Clamp(thickness, 0, 999), Clamp(inphase, 0, 999));
       s = buf;
       break;
     }
     case Family::kRz27Mk2: {
       uint16_t counts[kMk2Counts];
       for (int c = 0; c < kMk2Counts; ++c) counts[c] = o_.counts[c];
+      if (o_.line) Mk2LineCounts(i, counts);
       if (o_.ramp) {
         unsigned v = (counts[kMk2Counts - 1] + static_cast<unsigned>(i % 200)) & 0xFFFF;
         while (HasFfByte(v)) v = (v + 1) & 0xFFFF;
@@ -192,6 +272,18 @@ bool InstrumentStream::Next(Chunk* out) {
   return true;
 }
 
+void Mk2LineCounts(long i, uint16_t counts[kMk2Counts]) {
+  // Counts in frame order: conductivity 0.5 m, inphase 0.5 m, conductivity 1 m, inphase 1 m; the
+  // temperatures as they are by default.
+  const LineValues v = LineAt(i);
+  counts[0] = Mk2Count(0.8 * v.conductivity);
+  counts[1] = Mk2Count(0.5 * v.inphase, kMk2Inphase05m);
+  counts[2] = Mk2Count(v.conductivity);
+  counts[3] = Mk2Count(v.inphase, kMk2Inphase1m);
+  counts[4] = 0x00FA;
+  counts[5] = 0x0100;
+}
+
 std::string Mk2Frame(char lead, unsigned status, const uint16_t counts[kMk2Counts]) {
   std::string s;
   s.push_back(lead);
@@ -243,8 +335,10 @@ bool ParseMk2Script(const std::string& text, std::vector<Mk2Segment>* out, std::
     if (words.empty() || words[0][0] == '#') continue;
     ++number;
     const std::string where = "segment " + std::to_string(number) + ": ";
-    if (words.size() != 8 && words.size() != 9) {
-      *error = where + "DURATION STATUS and six counts, then an optional marker 0 or 1";
+    const bool line = words.size() >= 3 && words[2] == "line";
+    const size_t counted = line ? 3 : 8;
+    if (words.size() != counted && words.size() != counted + 1) {
+      *error = where + "DURATION STATUS and six counts or the word line, then an optional marker 0 or 1";
       return false;
     }
     Mk2Segment s;
@@ -259,15 +353,16 @@ bool ParseMk2Script(const std::string& text, std::vector<Mk2Segment>* out, std::
       return false;
     }
     s.status = static_cast<unsigned>(v);
-    for (int c = 0; c < kMk2Counts; ++c) {
+    s.line = line;
+    for (int c = 0; c < kMk2Counts && !line; ++c) {
       if (!ScriptNumber(words[2 + c], 0xFFFF, &v)) {
         *error = where + "counts are 0 to 0xFFFF";
         return false;
       }
       s.counts[c] = static_cast<uint16_t>(v);
     }
-    if (words.size() == 9) {
-      if (!ScriptNumber(words[8], 1, &v)) {
+    if (words.size() == counted + 1) {
+      if (!ScriptNumber(words[counted], 1, &v)) {
         *error = where + "the marker is 0 or 1";
         return false;
       }
@@ -323,7 +418,9 @@ bool Mk2ScriptStream::Next(Chunk* out) {
   out->atMs = frameAt;
   out->kind = ChunkKind::kFrame;
   out->index = nextFrame_++;
-  out->bytes = Mk2Frame(lead_, s.status, s.counts);
+  uint16_t line[kMk2Counts];
+  if (s.line) Mk2LineCounts(out->index, line);
+  out->bytes = Mk2Frame(lead_, s.status, s.line ? line : s.counts);
   out->lines = 0;
   return true;
 }

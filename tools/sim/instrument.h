@@ -60,6 +60,13 @@ struct InstrumentOptions {
 
   // Frame i varies its last value by i (meter field 2, ZOL12 inphase, RZ27-MK2 count 6).
   bool ramp = false;
+  // Frame i plays reading i of the survey line (sim/survey_line.h) in place of the values above:
+  // a meter with its default setup's dipole, no marker and a range whose fields hold the line
+  // (conductivity 150 to 410 mS/m, inphase -4 to 13 ppt); a ZOL12 with 2.5 to 5.9 m of ice and an
+  // inphase of 4 to 15; an RZ27-MK2 with its counts for the same conductivity and inphase (at
+  // 0.5 m 0.8 of the conductivity and half the inphase). The trigger pattern still sets the
+  // marker bit.
+  bool line = false;
   // Trigger pattern of meter frames: the marker bit 0x40 in `triggerFrames` of every
   // `triggerEvery` frames (the first ones of each group).
   int triggerFrames = 0;
@@ -112,13 +119,19 @@ struct Mk2Segment {
   double durationMs = 0;
   unsigned status = 6;  // 6 vertical, 2 horizontal (any other status reads as a marker)
   uint16_t counts[kMk2Counts] = {0x8100, 0x8100, 0x8200, 0x8200, 0x00FA, 0x0100};
+  bool line = false;    // the counts of the survey line (Mk2LineCounts) in place of `counts`
   bool marker = false;
 };
 
+// The counts of frame i of an RZ27-MK2 playing the survey line (InstrumentOptions::line).
+void Mk2LineCounts(long i, uint16_t counts[kMk2Counts]);
+
 // Parses a script: segments separated by ';' or line ends, each "DURATION STATUS C1 C2 C3 C4 C5
 // C6 [MARKER]" (numbers decimal or 0x hex, counts in frame order: conductivity 0.5 m, inphase
-// 0.5 m, conductivity 1 m, inphase 1 m, temperature 1, temperature 2; MARKER 0 or 1). Empty
-// segments and those starting with '#' are skipped. False with the reason in *error.
+// 0.5 m, conductivity 1 m, inphase 1 m, temperature 1, temperature 2; MARKER 0 or 1), or
+// "DURATION STATUS line [MARKER]", whose frames carry the survey line's counts for their place in
+// the stream. Empty segments and those starting with '#' are skipped. False with the reason in
+// *error.
 bool ParseMk2Script(const std::string& text, std::vector<Mk2Segment>* out, std::string* error);
 
 // Whether any segment holds the marker line (which a pseudo-terminal cannot carry).

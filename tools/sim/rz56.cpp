@@ -1,8 +1,11 @@
 #include "sim/rz56.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "sim/survey_line.h"
 
 namespace sim {
 namespace {
@@ -46,7 +49,7 @@ Rz56Responder::Rz56Responder(const Rz56Options& options)
   }
 }
 
-std::string Rz56Responder::Frame(long i, bool coil) const {
+std::string Rz56Responder::Frame(long i, bool coil, long lineFrom) const {
   std::string f;
   auto tag = static_cast<unsigned char>(o_.tags[static_cast<size_t>(i) % o_.tags.size()]);
   if (Every(i, o_.markerEvery)) tag = Marked(tag);
@@ -54,7 +57,13 @@ std::string Rz56Responder::Frame(long i, bool coil) const {
   f.push_back(static_cast<char>(tag));
   f.push_back(static_cast<char>(o_.gain));
   for (int k = 0; k < 4; ++k) {
-    const int rise = coil ? o_.coilRise : 0;
+    int rise = coil ? o_.coilRise : 0;
+    if (o_.line) {
+      // The line's ground and anomaly.
+      const double along =
+          lineFrom >= 0 ? o_.lineGround[k] + o_.lineRise[k] * LineAnomaly(static_cast<double>(i - lineFrom)) : 0;
+      rise += static_cast<int>(std::lround(o_.lineDrift * LineDrift(static_cast<double>(i)) + along));
+    }
     Append16(f, o_.ramp ? WithoutEndMark(o_.counts[k] + rise + rampStart_[k] + static_cast<int>(i % 4096) * (k + 1))
                         : static_cast<int16_t>(o_.counts[k] + rise));
   }
@@ -85,7 +94,10 @@ void Rz56Responder::SendFrame(double atMs, std::vector<Rz56Out>* out) {
     }
     Plan(junk, atMs, out);
   }
-  std::string f = Frame(i, atMs >= coilFrom_ && atMs < coilUntil_);
+  if (o_.line && lineFrom_ < 0 && ((coilPressed_ && atMs >= coilUntil_) || (!coilPressed_ && atMs >= o_.lineStartMs))) {
+    lineFrom_ = i;
+  }
+  std::string f = Frame(i, atMs >= coilFrom_ && atMs < coilUntil_, lineFrom_);
   // A partial answer stops before the end mark.
   if (Every(i, o_.partialEvery)) f.resize(1 + rng_.Below(kWireLength - 3));
   Plan(f, atMs, out);
@@ -128,6 +140,11 @@ int Rz56Responder::WheelDue(double nowMs, std::vector<Rz56Out>* out) {
 void Rz56Responder::PressCoil(double atMs) {
   coilFrom_ = atMs;
   coilUntil_ = atMs + o_.coilMs;
+  coilPressed_ = true;
+}
+
+void Rz56Responder::ReleaseCoil(double atMs) {
+  if (atMs < coilUntil_) coilUntil_ = atMs > coilFrom_ ? atMs : coilFrom_;
 }
 
 bool Rz56Responder::Trigger(double atMs, std::vector<Rz56Out>* out) {

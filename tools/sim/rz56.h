@@ -7,8 +7,13 @@
 //   - In wheel mode it sends a frame every wheel period (100 ms by default; 0: only when
 //     triggered) or when a test triggers one, and ignores 'A'.
 //   - Switched off, it answers nothing.
-//   - A coil press (the QC coil button held): for coilMs after the press every frame's four counts
-//     are coilRise higher.
+//   - A coil press (the QC coil button held): for coilMs after the press, or until its release,
+//     every frame's four counts are coilRise higher.
+//   - Playing the survey line (sim/survey_line.h), the counts drift up by at most lineDrift from
+//     the first frame on; the line itself begins at the end of the first coil press, or at
+//     lineStartMs when none came first: the instrument is nulled and QC-checked where the ground is
+//     quiet, and along the line the ground reads lineGround over each count and the line's anomaly
+//     up to lineRise more.
 //   - Frames carry the tags in turn (T, D, E, F by default), the marked tag of the pair on every
 //     markerEvery-th frame, the gain byte, four counts, the current and the battery count, then
 //     0x7F 0x7F. Generated (ramped) counts and garbage hold no 0x7F byte unless asked; values given
@@ -42,6 +47,11 @@ struct Rz56Options {
   bool off = false;
   int16_t coilRise = 10;      // what a coil press adds to each count
   double coilMs = 5000;       // how long a coil press lasts
+  bool line = false;          // the counts play the survey line over `counts`
+  int16_t lineGround[4] = {12, 10, 8, 6};  // the line's ground over each count
+  int16_t lineRise[4] = {70, 56, 42, 28};  // the anomaly's peak over the ground
+  int16_t lineDrift = 5;                   // the background's drift at its most
+  double lineStartMs = 120000;             // the anomaly's start when no coil press ended first
   int badTagEvery = 0;        // frames badTagEvery, 2 x badTagEvery, ... get a tag outside the eight
   int partialEvery = 0;       // answers partialEvery, 2 x partialEvery, ... are cut short
   double garbageRate = 0;     // share of the answers that come after a garbage burst
@@ -83,6 +93,8 @@ class Rz56Responder {
 
   // The QC coil pressed at atMs: frames sent from then for coilMs carry the risen counts.
   void PressCoil(double atMs);
+  // The QC coil released at atMs: frames sent from then carry the counts as they were.
+  void ReleaseCoil(double atMs);
 
   // Switches the instrument off or on again (it keeps its mode).
   void SetOff(bool off) { o_.off = off; }
@@ -91,7 +103,8 @@ class Rz56Responder {
   long FramesSent() const { return frames_; }  // answers and wheel frames, partial ones included
   const std::vector<Rz56Received>& Received() const { return received_; }
   // Frame i (from 0) as the options make it, whole; with the coil pressed its counts are risen.
-  std::string Frame(long i, bool coil = false) const;
+  // On the line, the anomaly is that of the line's frame i - lineFrom (none while lineFrom < 0).
+  std::string Frame(long i, bool coil = false, long lineFrom = -1) const;
   double ByteMs() const { return byteMs_; }
 
  private:
@@ -109,6 +122,8 @@ class Rz56Responder {
   double nextWheel_ = 0;
   double coilFrom_ = 0;
   double coilUntil_ = 0;
+  bool coilPressed_ = false;  // a coil press has come
+  long lineFrom_ = -1;        // the frame the line's anomaly begins at; -1 not yet
   std::vector<Rz56Received> received_;
 };
 

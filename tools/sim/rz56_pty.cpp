@@ -91,6 +91,7 @@ Rz56PtyResult Rz56PtyServer::Run(const std::atomic<bool>* stop) {
       std::lock_guard<std::mutex> lk(mu_);
       if (coilPresses_.exchange(0) > 0) responder_.PressCoil(now);
       if (switchOffs_.exchange(0) > 0) responder_.SetOff(true);
+      if (coilReleases_.exchange(0) > 0) responder_.ReleaseCoil(now);
       for (int n = triggers_.exchange(0); n > 0; --n) responder_.Trigger(now, &out);
       responder_.WheelDue(now, &out);
       queue_.insert(queue_.end(), out.begin(), out.end());

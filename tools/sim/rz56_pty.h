@@ -37,6 +37,8 @@ class Rz56PtyServer {
   // From any thread or a signal handler: the instrument switched off (it answers nothing from
   // then) as soon as the server next looks.
   void SwitchOff() { switchOffs_.fetch_add(1); }
+  // From any thread or a signal handler: the QC coil released as soon as the server next looks.
+  void ReleaseCoil() { coilReleases_.fetch_add(1); }
   std::vector<Rz56Received> Received() const;
   long FramesSent() const;
   Rz56Mode Mode() const;
@@ -56,6 +58,7 @@ class Rz56PtyServer {
   std::atomic<int> triggers_{0};
   std::atomic<int> coilPresses_{0};
   std::atomic<int> switchOffs_{0};
+  std::atomic<int> coilReleases_{0};
   std::chrono::steady_clock::time_point start_;
 };
 

@@ -60,7 +60,8 @@ std::string UsageText() {
          "  --shot PATH       PNG of the screen once settled after the last pause: a reading and,\n"
          "                    with GPS on, a GGA cycle drawn since (default: none)\n"
          "  --qc-coil PID     rz56mk2xp: the QC check presses the coil button of the simulator with\n"
-         "                    this process id (SIGUSR1); without it the check judges plain readings\n";
+         "                    this process id (SIGUSR1) and releases it after the verdict (SIGUSR2);\n"
+         "                    without it the check judges plain readings\n";
 }
 
 // A usage error: "survey-driver: problem", then the usage, on standard error; exit code 2.
@@ -85,7 +86,7 @@ struct Program {
   std::function<bool(HANDLE*, DWORD, const std::function<void()>&)> start;
   std::function<int(HANDLE, DWORD)> exit;
   std::function<survey::ScriptOutcome(const survey::ScriptOptions&, const std::function<void()>&,
-                                      const std::function<void()>&)>
+                                      const survey::desktop_driver::QcCoil&)>
       survey;
   std::function<void()> enableGps;
 };
@@ -97,9 +98,8 @@ bool ProgramOf(const std::string& model, Program* p) {
       return dd::StartProgram(model, h, limit, before);
     };
     p->exit = dd::ExitProgram;
-    p->survey = [model](const survey::ScriptOptions& o, const std::function<void()>& before,
-                        const std::function<void()>& pressCoil) {
-      return dd::RunScriptedSurvey(model, o, before, pressCoil);
+    p->survey = [model](const survey::ScriptOptions& o, const std::function<void()>& before, const dd::QcCoil& coil) {
+      return dd::RunScriptedSurvey(model, o, before, coil);
     };
     p->enableGps = dd::EnableGps;
     return true;
@@ -111,7 +111,7 @@ bool ProgramOf(const std::string& model, Program* p) {
   };
   p->exit = survey::ExitProgram;
   p->survey = [build](const survey::ScriptOptions& o, const std::function<void()>& before,
-                      const std::function<void()>&) { return survey::RunScriptedSurvey(build, o, before); };
+                      const survey::desktop_driver::QcCoil&) { return survey::RunScriptedSurvey(build, o, before); };
   p->enableGps = EnableGps;
   return true;
 }
@@ -164,9 +164,9 @@ int main(int argc, char** argv) {
     _exit(saved ? 0 : 1);
   }
 
-  std::function<void()> pressCoil;
-  if (coilPid > 0) pressCoil = [coilPid] { kill(static_cast<pid_t>(coilPid), SIGUSR1); };
-  const survey::ScriptOutcome r = program.survey(o, before, pressCoil);
+  survey::desktop_driver::QcCoil coil;
+  if (coilPid > 0) coil = [coilPid](bool pressed) { kill(static_cast<pid_t>(coilPid), pressed ? SIGUSR1 : SIGUSR2); };
+  const survey::ScriptOutcome r = program.survey(o, before, coil);
   if (!r.ok) {
     std::fprintf(stderr, "survey-driver: %s\n", r.failure.c_str());
     std::fflush(stderr);

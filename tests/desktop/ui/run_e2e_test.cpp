@@ -56,7 +56,8 @@ TEST(RunE2e, TheRunStartSetsBothLinesAndEverySentenceWhileLoggingLandsWhole) {
   test_support::Child gps({GPS_SIM_PATH, "--com", "4", "--devdir", plat::DeviceDir(), "--file", nmea, "--rate", "4",
                            "--count", std::to_string(16 + kSentences), "--silence", "0,4000"});
   ASSERT_EQ(gps.Line().rfind("COM4 -> /dev/pts/", 0), 0u);
-  test_support::Child meter({INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "1", "--devdir", plat::DeviceDir()});
+  test_support::Child meter({INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "1", "--devdir", plat::DeviceDir(),
+                             "--values", "0x74,-200,500"});
   ASSERT_EQ(meter.Line().rfind("COM1 -> /dev/pts/", 0), 0u);
 
   HANDLE program = test::StartOnRealClock(test::Switches(kModelRz12));
