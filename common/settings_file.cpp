@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace survey {
@@ -96,8 +97,14 @@ bool LoadSettingsFile(const wchar_t* path, const char* version, int lineMax, con
       length == static_cast<int>(strlen(version)) && memcmp(line.data(), version, static_cast<size_t>(length)) == 0;
   if (sameVersion) readLines(in);
   CloseHandle(file);
-  // Another program version or build: nothing is read, the values in force replace it.
-  return sameVersion || ReplaceSettingsFile(path, version, writeLines);
+  if (sameVersion) return true;
+  // Another program version or build: nothing is read, the values in force replace it, and the
+  // operator is told on standard error, once, that the file's settings are gone.
+  std::string name;
+  for (const wchar_t* p = path; *p != 0; ++p) name += *p < 0x80 ? static_cast<char>(*p) : '?';
+  std::fprintf(stderr, "settings: %s holds no settings of this version (its first line is not \"%s\"); written anew "
+               "with the defaults\n", name.c_str(), version);
+  return ReplaceSettingsFile(path, version, writeLines);
 }
 
 }  // namespace survey

@@ -3,6 +3,7 @@
 // window-call hooks that reach them and the proxies of other instances.
 #include <aygshell.h>
 
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -90,6 +91,10 @@ bool ForeignWindowVisible(HWND h, BOOL* visible) {
 bool SetForegroundForeign(HWND h, BOOL* result) {
   bool sent = false;
   if (!ActivateInstanceProxy(h, &sent)) return false;
+  // A program that finds another of its kind on the same drive root brings it forward and ends:
+  // the operator is told why this one went, as with the headless line.
+  std::fprintf(stderr, "platform: another program of this kind runs on the drive root %s; %s\n", plat::DriveRoot(),
+               sent ? "it was brought to the front" : "it did not answer the call to the front");
   if (!sent) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   *result = sent ? TRUE : FALSE;
   return true;

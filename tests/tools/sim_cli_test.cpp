@@ -169,6 +169,19 @@ TEST_F(SimPrograms, HelpIsTheUsageOnStandardOutput) {
       {std::string(INSTRUMENT_SIM_PATH) + " --model RZ56MK2 --help 2>/dev/null", "usage: instrument-sim", 0},
       {std::string(GPS_SIM_PATH) + " --help 2>/dev/null", "usage: gps-sim", 0},
       {std::string(GPS_SIM_PATH) + " --frobnicate 1 2>&1 >/dev/null", "gps-sim: ", 2},
+      // -h is help; the line rate and the bits of a byte each have their line.
+      {std::string(GPS_SIM_PATH) + " -h 2>/dev/null", "usage: gps-sim", 0},
+      {std::string(GPS_SIM_PATH) + " --help 2>/dev/null", "\n  --baud N ", 0},
+      {std::string(GPS_SIM_PATH) + " --help 2>/dev/null", "\n  --bits N ", 0},
+      {std::string(INSTRUMENT_SIM_PATH) + " -h 2>/dev/null", "usage: instrument-sim", 0},
+      // An option that is none is unknown, whatever follows it; a word without dashes unexpected.
+      {std::string(GPS_SIM_PATH) + " --com 1 --bogus 2>&1 >/dev/null", "gps-sim: unknown option --bogus\n", 2},
+      {std::string(INSTRUMENT_SIM_PATH) + " --model RZ12 --com 1 --bogus 3 2>&1 >/dev/null",
+       "instrument-sim: unknown option --bogus\n", 2},
+      {std::string(INSTRUMENT_SIM_PATH) + " --model RZ56MK2 --com 1 --bogus 2>&1 >/dev/null",
+       "instrument-sim: unknown option --bogus\n", 2},
+      {std::string(INSTRUMENT_SIM_PATH) + " --model RZ12 stray 2>&1 >/dev/null",
+       "instrument-sim: unexpected argument stray\n", 2},
   };
   for (const Case& c : cases) {
     FILE* out = popen(c.command.c_str(), "r");

@@ -5,10 +5,12 @@
 #include <plat/testing.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -45,10 +47,18 @@ TEST(ToolBelt, HelpIsTheUsageOnStandardOutputAndExitsZero) {
       {SCRIPTS_DIR "/fuzz-smoke", "usage: scripts/fuzz-smoke"},
   };
   for (const auto& c : cases) {
-    const Ran r = Shell(Quoted(c.tool) + " --help 2>/dev/null");
-    EXPECT_EQ(r.exitCode, 0) << c.tool;
-    EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.tool << "\n" << r.out;
+    for (const char* help : {" --help", " -h"}) {
+      const Ran r = Shell(Quoted(c.tool) + help + " 2>/dev/null");
+      EXPECT_EQ(r.exitCode, 0) << c.tool << help;
+      EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.tool << help << "\n" << r.out;
+    }
   }
+  // The driver lists only the apps it drives.
+  const Ran driver = Shell(Quoted(SURVEY_DRIVER_PATH) + " --help");
+  for (const char* app : {"zol12xp", "rz56xp", "rz27mk2xp-monitor"}) {
+    EXPECT_EQ(driver.out.find(app), std::string::npos) << app << "\n" << driver.out;
+  }
+  EXPECT_NE(driver.out.find("rz56mk2xp"), std::string::npos) << driver.out;
 }
 
 // Each refusal: exit code 2 and, first on standard error, the tool's name and the problem.
@@ -60,6 +70,18 @@ TEST(ToolBelt, UsageErrorsNameTheToolAndExitTwo) {
       {Quoted(ICECURVES_PATH) + " --tables", "icecurves: unknown option --tables\n"},
       {Quoted(SURVEY_DRIVER_PATH) + " --readings", "survey-driver: --readings needs a value\n"},
       {Quoted(SURVEY_DRIVER_PATH) + " --model=rz99wm", "survey-driver: no app is called rz99wm\n"},
+      {Quoted(SURVEY_DRIVER_PATH) + " --bogus", "survey-driver: unknown option --bogus\n"},
+      {Quoted(SURVEY_DRIVER_PATH) + " --bogus 3", "survey-driver: unknown option --bogus\n"},
+      {Quoted(SURVEY_DRIVER_PATH) + " stray", "survey-driver: unexpected argument stray\n"},
+      {Quoted(SURVEY_DRIVER_PATH) + " --model zol12xp",
+       "survey-driver: cannot drive zol12xp: the desktop ZOL12 branch is partial: its logging window takes no "
+       "ice-thickness reading, so a run records and draws nothing\n"},
+      {Quoted(SURVEY_DRIVER_PATH) + " --model rz56xp",
+       "survey-driver: cannot drive rz56xp: the plain RZ56 branch is partial: a run starts no instrument reader and "
+       "records nothing\n"},
+      {Quoted(SURVEY_DRIVER_PATH) + " --model rz27mk2xp-monitor",
+       "survey-driver: cannot drive rz27mk2xp-monitor: the RZ27-MK2 monitoring build has Data File disabled: it "
+       "records nothing\n"},
       {Quoted(COMLINK_PATH) + " -d", "comlink: -d needs a value\n"},
       {Quoted(SCRIPTS_DIR "/test") + " ci", "test: takes no arguments (--help tells what it does)\n"},
   };
@@ -89,10 +111,13 @@ TEST(ToolBelt, TheDemoRefusesABadCommandLineBeforeBuilding) {
       {"--model --headless", "--model needs an app: " + apps},  // an option is no value
       {"--model rz99wm", "no app of the demo is called rz99wm; the apps are " + apps},
       {"--model=rz99wm", "no app of the demo is called rz99wm; the apps are " + apps},
-      // The desktop apps of the other instruments, and the RZ27-MK2's monitoring build, which
-      // records nothing, are not the demo's.
-      {"--model zol12xp", "no app of the demo is called zol12xp; the apps are " + apps},
-      {"--model rz27mk2xp-monitor", "no app of the demo is called rz27mk2xp-monitor; the apps are " + apps},
+      // The desktop apps it cannot drive, each with why.
+      {"--model zol12xp", "the demo cannot drive zol12xp: the desktop ZOL12 branch is partial: its logging window "
+                          "takes no ice-thickness reading, so a run records and draws nothing; the apps are " + apps},
+      {"--model rz56xp", "the demo cannot drive rz56xp: the plain RZ56 branch is partial: a run starts no instrument "
+                         "reader and records nothing; the apps are " + apps},
+      {"--model rz27mk2xp-monitor", "the demo cannot drive rz27mk2xp-monitor: the RZ27-MK2 monitoring build has Data "
+                                    "File disabled: it records nothing; the apps are " + apps},
       {"--readings=0", "--readings takes a whole number above 0, not 0"},
       {"--readings", "--readings needs a whole number above 0"},
       {"--headless=yes", "--headless takes no value"},
@@ -112,6 +137,54 @@ TEST(ToolBelt, TheDemoRefusesABadCommandLineBeforeBuilding) {
   }
   // The earlier survey is left as it was.
   EXPECT_TRUE(std::filesystem::is_directory(earlier + "/root/Storage"));
+  plat::test::Reset();
+}
+
+// comlink checks its whole command line before it makes anything: an app name that is none, or a
+// bad link among good ones, is refused in one line, and no device folder or link is made.
+TEST(ToolBelt, ComlinkMakesNothingForABadCommandLine) {
+  const std::string home = plat::test::UseTempRoot() + "/home";
+  std::filesystem::create_directories(home);
+  const std::string env = "env -u PLAT_DEVDIR -u PLAT_ROOT -u XDG_DATA_HOME HOME=" + Quoted(home) + " ";
+  const struct {
+    std::string args;
+    std::string line;
+  } cases[] = {
+      {"-a rz12w COM1=/dev/null",
+       "comlink: no app is called rz12w; the apps are rz12wm, zolwm, rz27bwm, rz27ddwm, rz27wm, rz45wm, rz89wm, "
+       "zol12wm, rz27mk2wm, rz12xp, rz27bxp, rz27ddxp, rz27xp, rz45xp, rz89xp, zol12xp, rz27mk2xp, rz56mk2xp, rz56xp, "
+       "rz12xp-gpssim, rz12xp-small, rz27mk2xp-monitor\n"},
+      {"-a rz12wm COM1=/dev/null COM0=/dev/null", "comlink: 'COM0' is not COM1 to COM255\n"},
+      {"-a rz12wm COM1=/dev/null COM2", "comlink: expected COMn=DEVICE, got 'COM2'\n"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Shell(env + Quoted(COMLINK_PATH) + " " + c.args + " 2>&1 >/dev/null");
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line) << c.args;
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << c.args << ": something was made";
+  }
+  plat::test::Reset();
+}
+
+// A second handheld program on the drive root of a running one brings that one to the front and
+// ends, saying so in one line.
+TEST(ToolBelt, ASecondHandheldProgramSaysAnotherRunsThere) {
+  const std::string root = plat::test::UseTempRoot();
+  const std::string env = "PLAT_ROOT=" + Quoted(root) + " PLAT_DISPLAY=headless ";
+  const Ran first = Shell(env + Quoted(RZ12WM_PATH) + " >/dev/null 2>&1 & echo $!");
+  const std::string pid = first.out.substr(0, first.out.find('\n'));
+  ASSERT_FALSE(pid.empty());
+  // The first holds the root once its main window is up, and then writes its settings file.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(root + "/Storage/VLQINI/RZ12.INI") && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // A second that found none would run on: the time-out ends it.
+  const Ran second = Shell("timeout 60 env " + env + Quoted(RZ12WM_PATH) + " 2>&1 >/dev/null");
+  Shell("kill " + pid);
+  EXPECT_EQ(second.exitCode, 255);
+  EXPECT_EQ(second.out, "platform: another program of this kind runs on the drive root " + root +
+                            "; it was brought to the front\n");
   plat::test::Reset();
 }
 

@@ -103,6 +103,20 @@ std::vector<std::string> AppNames() {
 
 bool IsApp(const std::string& name) { return Find(name) != nullptr; }
 
+std::string CannotDrive(const std::string& name) {
+  const App* a = Find(name);
+  if (a == nullptr) return "";
+  if (a->switches.monitorVariant == 1) return "the RZ27-MK2 monitoring build has Data File disabled: it records nothing";
+  if (a->switches.modelIndex == kModelRz56) {
+    return "the plain RZ56 branch is partial: a run starts no instrument reader and records nothing";
+  }
+  if (a->switches.modelIndex == kModelZol12) {
+    return "the desktop ZOL12 branch is partial: its logging window takes no ice-thickness reading, so a run "
+           "records and draws nothing";
+  }
+  return "";
+}
+
 int AppModel(const std::string& name) {
   const App* a = Find(name);
   return a ? a->switches.modelIndex : -99;

@@ -24,6 +24,9 @@ namespace survey::desktop_driver {
 // The desktop deliverables of apps/app_list.h, in the list's order, and whether one is called so.
 std::vector<std::string> AppNames();
 bool IsApp(const std::string& name);
+// Why the scripted survey cannot be run on the app, in a few words; empty when it can (or when
+// the name is no app).
+std::string CannotDrive(const std::string& name);
 // Whether the app's instrument sends meter frames (WM_READING): the RZ12, RZ27 and RZ45 families
 // and the RZ89.
 bool IsMeterApp(const std::string& name);

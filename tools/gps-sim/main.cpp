@@ -29,7 +29,10 @@ const char kUsage[] =
     "  --silence AT,FOR     send nothing from AT ms for FOR ms\n"
     "  --capture PATH       file for what the program sends (default <devdir>/gps-sim-COMN.capture)\n"
     "  --seed N             seed of the spoilt checksums and garbage (default 1)\n"
-    "  --paced              send at the line rate (--baud, default 4800, --bits per byte, default 11)\n"
+    "  --paced              send at the line rate: --baud bits a second, --bits to a byte\n"
+    "  --baud N             the line rate --paced sends at, bits a second (default 4800)\n"
+    "  --bits N             bits a byte takes on the line with its start, parity and stop bits,\n"
+    "                       7 to 12 (default 11)\n"
     "  --no-wait            stream at once instead of waiting for the program to open the port\n";
 
 int Usage(const char* problem) { return sim::cli::Usage("gps-sim", kUsage, problem); }
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
   std::string file, capture;
   const std::string problem = sim::cli::ParseArgs(
       argc, argv, &common, {{"lf-only", &o.lfOnly}, {"any-garbage", &o.anyGarbage}},
+      {"file", "rate", "count", "bad-checksums", "garbage", "silence", "capture", "bits"},
       [&](const std::string& name, const std::string& v) -> std::string {
         double d = 0;
         std::vector<long> list;
@@ -66,8 +70,6 @@ int main(int argc, char** argv) {
           capture = v;
         } else if (name == "bits") {
           if (!sim::cli::ParseLong(v, &bits) || bits < 7 || bits > 12) return "--bits takes 7 to 12";
-        } else {
-          return "unknown option " + name;
         }
         return "";
       });

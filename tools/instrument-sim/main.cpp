@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   std::string values, script;
   const std::string problem = sim::cli::ParseArgs(
       argc, argv, &common, {{"ramp", &o.ramp}, {"short", &o.shortFrames}, {"any-garbage", &o.anyGarbage}},
+      {"model", "period", "start", "count", "values", "script", "trigger", "garbage", "partial"},
       [&](const std::string& name, const std::string& v) -> std::string {
         double d = 0;
         std::vector<long> list;
@@ -115,8 +116,6 @@ int main(int argc, char** argv) {
         } else if (name == "garbage" || name == "partial") {
           if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "rates are 0 to 1";
           (name == "garbage" ? o.garbageRate : o.partialRate) = d;
-        } else {
-          return "unknown option " + name;
         }
         return "";
       });

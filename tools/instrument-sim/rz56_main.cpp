@@ -65,6 +65,8 @@ int Rz56Main(int argc, char** argv) {
   bool countsGiven = false;
   const std::string problem = sim::cli::ParseArgs(
       argc, argv, &common, {{"ramp", &o.ramp}, {"off", &o.off}, {"any-garbage", &o.anyGarbage}},
+      {"model", "tags", "marker-every", "bad-tags", "partial", "gain", "battery", "current", "counts", "latency",
+       "wheel-period", "garbage", "capture"},
       [&](const std::string& name, const std::string& v) -> std::string {
         long n = 0;
         double d = 0;
@@ -99,8 +101,6 @@ int Rz56Main(int argc, char** argv) {
           o.garbageRate = d;
         } else if (name == "capture") {
           capture = v;
-        } else {
-          return "unknown option " + name;
         }
         return "";
       });

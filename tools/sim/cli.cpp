@@ -1,5 +1,6 @@
 #include "sim/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cmath>
@@ -20,8 +21,10 @@ bool Args::Next(std::string* name) {
   hasInline_ = false;
   if (i_ >= argc_) return false;
   std::string a = argv_[i_++];
-  if (a.rfind("--", 0) != 0) {
-    *name = a;
+  option_ = a.rfind("--", 0) == 0;
+  if (!option_) {
+    *name = a == "-h" ? "help" : a;
+    option_ = a == "-h";
     return true;
   }
   a = a.substr(2);
@@ -146,11 +149,17 @@ int ParseCommon(const std::string& name, Args& args, CommonOptions* o, std::stri
 
 }  // namespace
 
+std::string Unknown(const Args& args, const std::string& name) {
+  return args.IsOption() ? "unknown option --" + name : "unexpected argument " + name;
+}
+
 std::string ParseArgs(int argc, char** argv, CommonOptions* common, std::initializer_list<Flag> flags,
+                      std::initializer_list<const char*> valuedNames,
                       const std::function<std::string(const std::string&, const std::string&)>& valued) {
   Args args(argc, argv);
   std::string name, value, problem;
   while (args.Next(&name)) {
+    if (!args.IsOption()) return Unknown(args, name);
     if (name == "help") return "help";
     const int taken = ParseCommon(name, args, common, &problem);
     if (taken < 0) return problem;
@@ -163,6 +172,7 @@ std::string ParseArgs(int argc, char** argv, CommonOptions* common, std::initial
       }
     }
     if (flag) continue;
+    if (std::find(valuedNames.begin(), valuedNames.end(), name) == valuedNames.end()) return Unknown(args, name);
     if (!args.Value(&value)) return "--" + name + " needs a value";
     problem = valued(name, value);
     if (!problem.empty()) return problem;

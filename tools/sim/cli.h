@@ -17,8 +17,10 @@ class Args {
  public:
   Args(int argc, char** argv) : argc_(argc), argv_(argv) {}
   // The next option's name (without "--"); false at the end. A word without "--" comes back as
-  // it stands, for the caller to refuse.
+  // it stands, for the caller to refuse ("-h" is taken as "help").
   bool Next(std::string* name);
+  // Whether the latest name came with "--".
+  bool IsOption() const { return option_; }
   // The option's value: the "=value" part or the next argument. False when there is none.
   bool Value(std::string* value);
 
@@ -28,6 +30,7 @@ class Args {
   int i_ = 1;
   std::string inlineValue_;
   bool hasInline_ = false;
+  bool option_ = false;
 };
 
 // Prints "<program>: <problem>" (when there is one) and the usage text on standard error; returns
@@ -59,10 +62,16 @@ struct Flag {
   const char* name;
   bool* value;  // set to true when the option is given
 };
-// Reads every argument: the common options, the flags (options without a value), and any other
-// option with its value through `valued`, which returns "" when it took the option, else the
-// problem. Returns "" when every argument was taken, "help" for --help, else the first problem.
+// The refusal of an argument that is no option of the tool: "unknown option --NAME", or for a
+// word without "--", "unexpected argument WORD".
+std::string Unknown(const Args& args, const std::string& name);
+
+// Reads every argument: the common options, the flags (options without a value), and the options
+// named in `valuedNames` with their value through `valued`, which returns "" when it took the
+// option, else the problem. Returns "" when every argument was taken, "help" for --help or -h,
+// else the first problem (an option of no list is unknown, whatever follows it).
 std::string ParseArgs(int argc, char** argv, CommonOptions* common, std::initializer_list<Flag> flags,
+                      std::initializer_list<const char*> valuedNames,
                       const std::function<std::string(const std::string& name, const std::string& value)>& valued);
 
 // Checks --com, finds the device folder, installs the stop signals, creates the pty link and

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr const char* kDefaultApp = "rz12wm";
+// The options that take a value.
+const std::string kValued[] = {"model", "readings", "second", "station", "shot", "qc-coil"};
 
 // The handheld and desktop apps, for the usage's --model line (kNamesColumn characters in) and as
 // many lines below it as they need.
@@ -31,7 +34,9 @@ std::string AppNames() {
   std::string text;
   std::size_t column = kNamesColumn;
   std::vector<std::string> names = survey::HandheldAppNames();
-  for (const std::string& name : survey::desktop_driver::AppNames()) names.push_back(name);
+  for (const std::string& name : survey::desktop_driver::AppNames()) {
+    if (survey::desktop_driver::CannotDrive(name).empty()) names.push_back(name);
+  }
   for (const std::string& name : names) {
     const std::string entry = name == kDefaultApp ? name + " (default)" : name;
     if (!text.empty()) {
@@ -129,11 +134,15 @@ int main(int argc, char** argv) {
   std::string name, value;
   while (args.Next(&name)) {
     long n = 0;
+    if (!args.IsOption()) return Usage(sim::cli::Unknown(args, name));
     if (name == "gps" || name == "settings-only") {
       (name == "gps" ? gps : settingsOnly) = true;
       continue;
     }
     if (name == "help") return sim::cli::Help(UsageText().c_str());
+    if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
+      return Usage(sim::cli::Unknown(args, name));
+    }
     if (!args.Value(&value)) return Usage("--" + name + " needs a value");
     if (name == "model") {
       model = value;
@@ -152,6 +161,8 @@ int main(int argc, char** argv) {
   }
   if (!secondGiven) o.secondReadings = o.firstReadings / 2 > 0 ? o.firstReadings / 2 : 1;
   Program program;
+  const std::string cannot = survey::desktop_driver::CannotDrive(model);
+  if (!cannot.empty()) return Usage("cannot drive " + model + ": " + cannot);
   if (!ProgramOf(model, &program)) return Usage("no app is called " + model);
   const std::function<void()> before = gps ? program.enableGps : nullptr;
 

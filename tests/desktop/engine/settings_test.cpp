@@ -218,8 +218,14 @@ TEST_F(SettingsTest, ForeignFilesAreReplacedByTheValuesInForce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 12));
     SurveySettings.gpsPort = 7;  // a value in force that the foreign file does not hold
+    testing::internal::CaptureStderr();
     Load(c.text);
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(SurveySettings.gpsPort, 7);
+    // A replaced file is said in one line that names it.
+    EXPECT_EQ(said, c.replaced ? "settings: C:\\RZ12\\RZ12XP.INI holds no settings of this version (its first line is not "
+                                 "\"Ver1.06\"); written anew with the defaults\n"
+                               : "");
     if (!c.replaced) {
       EXPECT_EQ(FileText(), c.text);
       continue;
