@@ -238,15 +238,17 @@ BOOL UpdateWindow(HWND h) {
       lk.unlock();
       PaintNow(w);
     } else {
-      // Marshalled like a send: the caller waits until the owner thread has painted.
+      // Marshalled like a send: the caller waits until the owner thread has run the window's paint
+      // handler. It runs even when a paint of the owner's own has validated the region meanwhile:
+      // that paint may have begun before the caller's change, and its handler read what was there.
       auto item = std::make_shared<SentItem>();
       item->work = [w]() -> LRESULT {
-        bool pending;
+        bool shown;
         {
           std::lock_guard<std::mutex> lock(KernelMutex());
-          pending = !w->destroyed && VisibleLocked(w.get()) && !w->update.empty();
+          shown = !w->destroyed && VisibleLocked(w.get());
         }
-        if (pending) PaintNow(w);
+        if (shown) PaintNow(w);
         return 0;
       };
       SendAndWaitLocked(lk, w->queue.get(), item);

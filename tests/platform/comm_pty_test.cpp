@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include "comm_test_support.h"
+#include "thread_state.h"
 
 namespace {
 
@@ -392,18 +393,12 @@ class BlockedCall {
  public:
   explicit BlockedCall(std::function<void()> call)
       : thread_([this, call] {
-          tid_ = static_cast<pid_t>(syscall(SYS_gettid));
+          tid_ = test_support::CurrentTid();
           call();
           returned_ = Clock::now();
         }) {
     while (tid_ == 0) std::this_thread::yield();
-    // The kernel's word for the thread: sleeping (S) or in a device wait (D), seen twice 10 ms apart
-    // so that a thread only passing through a lock on its way in is not taken for blocked.
-    for (int asleep = 0; asleep < 2;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const char state = ThreadState();
-      asleep = (state == 'S' || state == 'D') ? asleep + 1 : 0;
-    }
+    test_support::WaitUntilAsleep(tid_);
   }
   // Joins the thread; the time from `since` to the call's return, in ms.
   long JoinMsSince(Clock::time_point since) {
@@ -412,19 +407,6 @@ class BlockedCall {
   }
 
  private:
-  char ThreadState() const {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid_.load()));
-    FILE* f = fopen(path, "r");
-    if (f == nullptr) return '?';
-    char line[512] = {};
-    const size_t n = fread(line, 1, sizeof line - 1, f);
-    fclose(f);
-    line[n] = 0;
-    const char* paren = strrchr(line, ')');  // the name may hold spaces; the state follows it
-    return paren != nullptr && paren[1] == ' ' ? paren[2] : '?';
-  }
-
   std::atomic<pid_t> tid_{0};
   Clock::time_point returned_{};
   std::thread thread_;  // last, so it starts once the members above exist

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../../bench/window_scene.h"
+#include "thread_state.h"
 #include "window_test_util.h"
 
 namespace {
@@ -140,6 +141,54 @@ TEST_F(ThreadsTest, UpdateWindowFromAWorkerWaitsForAPaintTheUiThreadHasBegun) {
       &job, 0, nullptr);
   while (plat::WaitServicingSends(t, 1) != WAIT_OBJECT_0) plat::test::PumpUntilIdle();
   EXPECT_EQ(shown, 1);
+  CloseHandle(t);
+}
+
+// A paint of the UI thread's own has read what it shows (before BeginPaint, as a handler that
+// takes a worker's line does) when the worker changes it, invalidates and calls UpdateWindow; that
+// paint's BeginPaint then validates the worker's region too. The worker's UpdateWindow still has
+// the handler run for its change before it returns, so no change goes unshown.
+TEST_F(ThreadsTest, UpdateWindowFromAWorkerShowsAChangeMadeAfterAPaintHadReadItsValue) {
+  HWND h = Top();
+  plat::test::PumpUntilIdle();
+  struct Job {
+    HWND h;
+    std::atomic<int> value{1};
+    std::atomic<bool> fresh{true};  // a value the handler has not taken yet
+    std::atomic<bool> changing{false};
+    std::atomic<pid_t> tid{0};
+  } job{h};
+  std::vector<int> taken;
+  On(WM_PAINT, [&](HWND hwnd, WPARAM, LPARAM, LRESULT*) {
+    if (job.fresh.exchange(false)) taken.push_back(job.value.load());
+    if (taken.size() == 1 && !job.changing) {
+      // The worker changes the value now, and its UpdateWindow blocks on this paint.
+      job.changing = true;
+      while (job.tid == 0) std::this_thread::yield();
+      EXPECT_TRUE(test_support::WaitUntilAsleep(job.tid));
+    }
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return true;
+  });
+  InvalidateRect(h, nullptr, TRUE);
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* j = static_cast<Job*>(p);
+        while (!j->changing) std::this_thread::yield();
+        j->value = 2;
+        j->fresh = true;
+        InvalidateRect(j->h, nullptr, TRUE);
+        j->tid = test_support::CurrentTid();
+        UpdateWindow(j->h);
+        j->value = 3;
+        return 0;
+      },
+      &job, 0, nullptr);
+  while (plat::WaitServicingSends(t, 1) != WAIT_OBJECT_0) plat::test::PumpUntilIdle();
+  EXPECT_EQ(taken, (std::vector<int>{1, 2}));
   CloseHandle(t);
 }
 

@@ -129,6 +129,12 @@ class LinkWindowsBase {
     if (self && msg == WM_PAINT) {
       PAINTSTRUCT ps;
       BeginPaint(h, &ps);
+      // A paint with nothing to draw (the handler run again for a reader's UpdateWindow after a
+      // paint of the UI thread's own took the reader's region) shows nothing new.
+      if (ps.rcPaint.left >= ps.rcPaint.right || ps.rcPaint.top >= ps.rcPaint.bottom) {
+        EndPaint(h, &ps);
+        return 0;
+      }
       MonitorPaint p;
       p.tick = GetTickCount();
       self->hooks_.atPaint(&p);

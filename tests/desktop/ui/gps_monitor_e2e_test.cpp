@@ -66,7 +66,9 @@ TEST(GpsMonitorE2e, SentencesAppearAndATypedCommandReachesTheReceiverWhole) {
   shown.resize(kShown);
   size_t first = 0;
   while (first + kShown <= sent.size() && !std::equal(shown.begin(), shown.end(), sent.begin() + first)) ++first;
-  EXPECT_LT(first + kShown, sent.size()) << "not a run of the sent sentences";
+  std::string shownText;
+  for (const std::wstring& l : shown) shownText += std::string(l.begin(), l.end()) + "\n";
+  EXPECT_LT(first + kShown, sent.size()) << "not a run of the sent sentences:\n" << shownText;
   EXPECT_LT(first, 30u) << "the first line shown came long after the port opened";
 
   // 40 characters: longer than the line the monitor's old buffer held.
