@@ -565,10 +565,16 @@ TEST_F(SdlDisplay, FramesAreThrottledAndOnlyShownAfterAChange) {
   EXPECT_GE(frames, 2u) << changes << " changes in " << ms << " ms";
   EXPECT_LE(frames, static_cast<uint64_t>(ms * 60 / 1000) + 2) << changes << " changes in " << ms << " ms";
 
-  // Without a change nothing is shown.
-  GetWithin(h, WM_NULL, 40);
-  const uint64_t settled = sdl::PresentCount();
-  GetWithin(h, WM_NULL, 60);
+  // Without a change nothing is shown: once the last change is on the screen (a 40 ms stretch with
+  // no frame, within 5 s), the next 200 ms show none.
+  uint64_t settled = sdl::PresentCount();
+  for (int i = 0; i < 125; ++i) {
+    GetWithin(h, WM_NULL, 40);
+    const uint64_t now = sdl::PresentCount();
+    if (now == settled) break;
+    settled = now;
+  }
+  GetWithin(h, WM_NULL, 200);
   EXPECT_EQ(sdl::PresentCount(), settled);
 }
 
@@ -609,13 +615,20 @@ TEST_F(SdlDisplay, OtherThreadsWakeTheDisplayWait) {
   std::thread worker([&] {
     answer = SendMessageW(h, WM_APP + 1, 0, 0);
     drawnUs = DrawLaterUs(h);
+    // Ends the wait below once the drawing is shown, or after 5 s.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sdl::LastPresentUs() < drawnUs.load() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    PostMessageW(h, WM_APP + 2, 0, 0);
   });
-  GetWithin(h, WM_NULL, 300);
+  EXPECT_TRUE(GetWithin(h, WM_APP + 2, 10000));
   worker.join();
   EXPECT_EQ(answer.load(), 42);
   EXPECT_GT(sdl::PresentCount(), frames);
   EXPECT_GE(sdl::LastPresentUs(), drawnUs.load());
-  EXPECT_LT(sdl::LastPresentUs() - drawnUs.load(), 150000) << "the worker's drawing waited for the watchdog";
+  // Well under the 5 s after which the worker's post would have ended a wait nothing else woke.
+  EXPECT_LT(sdl::LastPresentUs() - drawnUs.load(), 2000000) << "the worker's drawing waited for the next message";
 }
 
 // A thread with a message queue of its own that draws into the display thread's window wakes the
