@@ -8,7 +8,7 @@
 #include "ui/logging.h"
 #include "ui/main_window.h"
 #include "ui/start_screen.h"
-#include "ui/window_table.h"
+#include "common/window_table.h"
 
 namespace desktop {
 
@@ -22,7 +22,7 @@ void ResetLoggingState() {
 
 namespace {
 
-constexpr MessageHandler kLoggingHandlers[] = {
+constexpr survey::MessageHandler kLoggingHandlers[] = {
     {WM_CREATE, LoggingOnCreate},
     {WM_SIZE, LoggingOnSize},
     {WM_COMMAND, LoggingOnCommand},
@@ -37,8 +37,8 @@ constexpr MessageHandler kLoggingHandlers[] = {
     {WM_READING, OnReading},
     {WM_RZ27MK2_READING, OnRz27Mk2Reading},
 };
-constexpr MessageHandler kCurveHandlers[] = {{WM_CREATE, CurveOnCreate}, {WM_PAINT, CurveOnPaint}};
-constexpr MessageHandler kNumbersHandlers[] = {{WM_PAINT, CurveOnPaint}};
+constexpr survey::MessageHandler kCurveHandlers[] = {{WM_CREATE, CurveOnCreate}, {WM_PAINT, CurveOnPaint}};
+constexpr survey::MessageHandler kNumbersHandlers[] = {{WM_PAINT, CurveOnPaint}};
 
 constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW;
 
@@ -105,16 +105,16 @@ int RegisterLoggingClasses(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK LoggingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kLoggingHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kLoggingHandlers, DefWindowProcA, hwnd, message, wParam, lParam);
 }
 LRESULT CALLBACK CurveWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kCurveHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kCurveHandlers, DefWindowProcA, hwnd, message, wParam, lParam);
 }
 LRESULT CALLBACK DecayWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kCurveHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kCurveHandlers, DefWindowProcA, hwnd, message, wParam, lParam);
 }
 LRESULT CALLBACK NumbersWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kNumbersHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kNumbersHandlers, DefWindowProcA, hwnd, message, wParam, lParam);
 }
 
 LRESULT LoggingOnCreate(HWND logging, UINT, WPARAM, LPARAM) {

@@ -10,7 +10,7 @@
 #include "ui/logging.h"
 #include "ui/plot.h"
 #include "ui/start_screen.h"
-#include "ui/window_table.h"
+#include "common/window_table.h"
 
 namespace desktop {
 namespace {
@@ -22,7 +22,7 @@ const char* const kButtonCaptions[kMenuButtons] = {
     "&Logging", "&Survey Setup", "Sys&tem Setup", "&GPS Port Setup", "GPS M&onitoring", "&Profiles Options", "E&xit",
 };
 
-constexpr MessageHandler kMainHandlers[] = {
+constexpr survey::MessageHandler kMainHandlers[] = {
     {WM_CREATE, MainOnCreate},   {WM_SIZE, MainOnSize},       {WM_DESTROY, MainOnDestroy},
     {WM_COMMAND, MainOnCommand}, {WM_KEYDOWN, MainOnCommand}, {WM_PAINT, MainOnPaint},
 };
@@ -113,7 +113,7 @@ HWND CreateMainWindow(HINSTANCE instance, LPSTR, int showCommand) {
 int ExitInstance(HINSTANCE, int exitCode) { return exitCode; }
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kMainHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kMainHandlers, DefWindowProcA, hwnd, message, wParam, lParam);
 }
 
 void ApplyMonitorVariantSettings() {

@@ -10,7 +10,7 @@
 #include "ui/logging.h"
 #include "ui/main_window.h"
 #include "ui/qc_panel_rules.h"
-#include "ui/window_table.h"
+#include "common/window_table.h"
 
 namespace desktop {
 namespace {
@@ -146,7 +146,7 @@ LRESULT CalibrateOnTimer(HWND panel, UINT, WPARAM id, LPARAM) {
   return 0;
 }
 
-constexpr MessageHandler kCalibrateHandlers[] = {
+constexpr survey::MessageHandler kCalibrateHandlers[] = {
     {WM_CREATE, CalibrateOnCreate},   {WM_PAINT, CalibrateOnPaint}, {WM_COMMAND, CalibrateOnCommand},
     {WM_KEYDOWN, CalibrateOnCommand}, {WM_CHAR, CalibrateOnCommand}, {WM_TIMER, CalibrateOnTimer},
 };
@@ -158,7 +158,7 @@ int RegisterCalibrateWnd(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK CalibrateWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kCalibrateHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kCalibrateHandlers, DefWindowProcA, hwnd, message, wParam, lParam);
 }
 
 LRESULT LoggingOnSetFocus(HWND, UINT, WPARAM, LPARAM) {

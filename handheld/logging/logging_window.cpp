@@ -8,7 +8,7 @@
 #include "logging/layout.h"
 #include "logging/logging.h"
 #include "logging/screen.h"
-#include "logging/window_table.h"
+#include "common/window_table.h"
 
 namespace handheld {
 
@@ -19,7 +19,7 @@ void ResetLoggingLayout() { LoggingLayout = LoggingLayoutData{}; }
 
 namespace {
 
-constexpr MessageHandler kLoggingHandlers[] = {
+constexpr survey::MessageHandler kLoggingHandlers[] = {
     {WM_CREATE, LoggingOnCreate},
     {WM_PAINT, LoggingOnPaint},
     {WM_COMMAND, LoggingOnCommand},
@@ -289,7 +289,7 @@ int RegisterCurveWnd(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK LoggingWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kLoggingHandlers, hwnd, message, wParam, lParam);
+  return survey::DispatchByTable(kLoggingHandlers, DefWindowProcW, hwnd, message, wParam, lParam);
 }
 
 // ---- Creation ----------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "engine/state.h"
 #include "engine/timing.h"
-#include "logging/window_table.h"
+#include "common/window_table.h"
 #include "logging/dialog_support.h"
 #include "shell/shell.h"
 
@@ -21,7 +21,7 @@ constexpr int kCommandEditId = 854;  // of the GPS message dialog
 constexpr wchar_t kPresetCommand[] = L"$PASHS,NME,SAT,A,ON";
 constexpr const wchar_t* kButtonCaptions[4] = {L"&Go", L"&Pause", L"&Send", L"E&xit"};
 
-constexpr MessageHandler kMonitorHandlers[] = {
+constexpr survey::MessageHandler kMonitorHandlers[] = {
     {WM_CREATE, MonitorGpsOnCreate},   {WM_PAINT, MonitorGpsOnPaint}, {WM_COMMAND, MonitorGpsOnCommand},
     {WM_CHAR, MonitorGpsOnCommand},    {WM_SIZE, MonitorGpsOnSize},
 };
@@ -123,7 +123,7 @@ int RegisterMonitorGpsWnd(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK MonitorGpsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kMonitorHandlers, window, message, wParam, lParam);
+  return survey::DispatchByTable(kMonitorHandlers, DefWindowProcW, window, message, wParam, lParam);
 }
 
 LRESULT MonitorGpsOnCreate(HWND window, UINT, WPARAM, LPARAM) {

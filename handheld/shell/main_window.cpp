@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "common/window_table.h"
 #include "engine/settings.h"
 #include "engine/state.h"
 #include "engine/timing.h"
@@ -30,12 +31,7 @@ const wchar_t* const kButtonCaptions[kMenuButtons] = {
     L"Monitor/&Log", L"&Survey Setup", L"L&ogger Setup", L"Set &GPS Port", L"&Display Options", L"&View Files", L"E&xit",
 };
 
-struct MessageHandler {
-  UINT message;
-  LRESULT (*handler)(HWND, UINT, WPARAM, LPARAM);
-};
-
-constexpr MessageHandler kMainHandlers[] = {
+constexpr survey::MessageHandler kMainHandlers[] = {
     {WM_CREATE, MainOnCreate},   {WM_SIZE, MainOnSize},       {WM_DESTROY, MainOnDestroy},
     {WM_COMMAND, MainOnCommand}, {WM_KEYDOWN, MainOnCommand}, {WM_PAINT, MainOnPaint},
 };
@@ -149,10 +145,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
 int ExitInstance(HINSTANCE, int exitCode) { return exitCode; }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  for (const MessageHandler& row : kMainHandlers) {
-    if (row.message == message) return row.handler(window, message, wParam, lParam);
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
+  return survey::DispatchByTable(kMainHandlers, DefWindowProcW, window, message, wParam, lParam);
 }
 
 LRESULT MainOnCreate(HWND window, UINT, WPARAM, LPARAM) {

@@ -6,7 +6,7 @@
 #include "logging/logging.h"
 #include "logging/plot_channels.h"
 #include "logging/screen.h"
-#include "logging/window_table.h"
+#include "common/window_table.h"
 #include "shell/file_review.h"
 #include "shell/file_review_rules.h"
 #include "shell/shell.h"
@@ -15,7 +15,7 @@ namespace handheld {
 
 namespace {
 
-constexpr MessageHandler kViewCurveHandlers[] = {{WM_PAINT, ViewCurveOnPaint}};
+constexpr survey::MessageHandler kViewCurveHandlers[] = {{WM_PAINT, ViewCurveOnPaint}};
 constexpr COLORREF kBarColour = RGB(128, 128, 128);
 
 // The group a channel is drawn against in the review: the live plot's groups, without the RZ12's
@@ -51,7 +51,7 @@ int RegisterViewCurveWnd(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK ViewCurveWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kViewCurveHandlers, window, message, wParam, lParam);
+  return survey::DispatchByTable(kViewCurveHandlers, DefWindowProcW, window, message, wParam, lParam);
 }
 
 LRESULT ViewCurveOnPaint(HWND, UINT, WPARAM, LPARAM) {

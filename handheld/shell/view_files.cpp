@@ -10,7 +10,7 @@
 #include "engine/state.h"
 #include "logging/dialogs.h"
 #include "logging/screen.h"
-#include "logging/window_table.h"
+#include "common/window_table.h"
 #include "logging/dialog_support.h"
 #include "shell/file_review.h"
 #include "shell/file_review_rules.h"
@@ -20,7 +20,7 @@ namespace handheld {
 
 namespace {
 
-constexpr MessageHandler kViewFilesHandlers[] = {
+constexpr survey::MessageHandler kViewFilesHandlers[] = {
     {WM_CREATE, ViewFilesOnCreate},     {WM_PAINT, ViewFilesOnPaint},   {WM_COMMAND, ViewFilesOnCommand},
     {WM_KEYDOWN, ViewFilesOnCommand},   {WM_CHAR, ViewFilesOnCommand}, {WM_KILLFOCUS, ViewFilesOnCommand},
     {WM_SIZE, ViewFilesOnSize},
@@ -266,7 +266,7 @@ int RegisterViewFilesWnd(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK ViewFilesWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DispatchByTable(kViewFilesHandlers, window, message, wParam, lParam);
+  return survey::DispatchByTable(kViewFilesHandlers, DefWindowProcW, window, message, wParam, lParam);
 }
 
 LRESULT ViewFilesOnCreate(HWND window, UINT, WPARAM, LPARAM) {
