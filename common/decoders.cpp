@@ -28,6 +28,23 @@ void PutMeterOutputs(const MeterDecoded& d, float& value1, float& value2, char& 
   if (d.hasFrameKind) frameKind = d.frameKind;
 }
 
+void PutRz27Mk2Outputs(const Rz27Mk2Decoded& r, float& cond1m, float& inph1m, float& cond05m, float& inph05m,
+                       int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m, int32_t& rawInph05m,
+                       int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker) {
+  cond1m = r.cond1m;
+  inph1m = r.inph1m;
+  cond05m = r.cond05m;
+  inph05m = r.inph05m;
+  rawCond1m = r.rawCond1m;
+  rawInph1m = r.rawInph1m;
+  rawCond05m = r.rawCond05m;
+  rawInph05m = r.rawInph05m;
+  rawTemp1 = r.rawTemp1;
+  rawTemp2 = r.rawTemp2;
+  dipole = r.dipole;
+  marker = r.marker;
+}
+
 namespace {
 
 void Put(TraceChannels& c, int channel, float v) {

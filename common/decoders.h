@@ -103,6 +103,11 @@ void CopyChannels(const TraceChannels& c, int32_t* valid, float* values);
 // the letters and range when the model has a branch, the frame kind when the model sets one.
 void PutMeterOutputs(const MeterDecoded& d, float& value1, float& value2, char& dipole, int16_t& range, char& marker,
                      int32_t& frameKind);
+// Hands an RZ27-MK2 decoding to the out-parameters of the live decoders' signature, all but the two
+// temperatures, which each program gives its own way.
+void PutRz27Mk2Outputs(const Rz27Mk2Decoded& r, float& cond1m, float& inph1m, float& cond05m, float& inph05m,
+                       int32_t& rawCond1m, int32_t& rawInph1m, int32_t& rawCond05m, int32_t& rawInph05m,
+                       int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker);
 
 // A value that is not finite or does not fit a float reads 0.
 float ToFloat(double v);

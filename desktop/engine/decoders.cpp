@@ -67,20 +67,10 @@ void DecodeRz27Mk2Frame(const unsigned char* frame, float& cond1m, float& inph1m
                         float& temp2, int32_t& rawTemp1, int32_t& rawTemp2, char& dipole, char& marker) {
   const Rz27Mk2Decoded r = survey::DecodeRz27Mk2(frame, SurveySettings.mk2Offset, kMk2InphaseFactors);
   survey::CopyChannels(r.channels, TraceSet.traceValid, TraceSet.traceValue);
-  cond1m = r.cond1m;
-  inph1m = r.inph1m;
-  cond05m = r.cond05m;
-  inph05m = r.inph05m;
-  rawCond1m = r.rawCond1m;
-  rawInph1m = r.rawInph1m;
-  rawCond05m = r.rawCond05m;
-  rawInph05m = r.rawInph05m;
+  survey::PutRz27Mk2Outputs(r, cond1m, inph1m, cond05m, inph05m, rawCond1m, rawInph1m, rawCond05m, rawInph05m, rawTemp1,
+                            rawTemp2, dipole, marker);
   temp1 = static_cast<float>(r.rawTemp1);
   temp2 = static_cast<float>(r.rawTemp2);
-  rawTemp1 = r.rawTemp1;
-  rawTemp2 = r.rawTemp2;
-  dipole = r.dipole;
-  marker = r.marker;
 }
 
 void DecodeRz27Mk2Record(const unsigned char* record, int32_t* valid, float* values, char& dipole, char& marker,
