@@ -13,7 +13,7 @@ void DelayMs(int ms);
 
 // DelayMs that gives up as soon as stillOn() is false: it checks before every slice of at most
 // kDelayCheckMs of its sleep and at the end. False when it gave up, else true.
-inline constexpr int kDelayCheckMs = 10;
+inline constexpr int kDelayCheckMs = 20;
 bool DelayWhile(int ms, const std::function<bool()>& stillOn);
 
 }  // namespace survey

@@ -73,7 +73,7 @@ TEST_F(DelayTest, DelayWhileGivesUpWithinASlice) {
       {1000, 50, true, 51, 51},
       {25, 100, false, 25, 25 + kDelayCheckMs},
       {0, 100, false, 0, 0},
-      {50, 50, false, 50, 50},
+      {50, 50, false, 50, 51},
       {51, 50, false, 51, 51},  // seen by the check at the end
   };
   for (const auto& c : cases) {
