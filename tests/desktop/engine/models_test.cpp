@@ -42,5 +42,82 @@ TEST(ModelRows, EachModelFindsItsOwnRowAndItsRecordLength) {
   ResetEngineState();
 }
 
+// The texts each model's row gives its files and screens, and its frame facts. A null cell is a
+// text the model has none of; kAny a text no table fixes for that model (the builds that borrow
+// another's screens).
+constexpr const char* kAny = "?";
+
+void ExpectText(const char* actual, const char* expected, const char* column) {
+  if (expected == kAny) return;
+  EXPECT_EQ(actual == nullptr ? std::string("(none)") : std::string(actual),
+            expected == nullptr ? std::string("(none)") : std::string(expected))
+      << column;
+}
+
+TEST(ModelRows, HoldEachModelsTextsAndFrames) {
+  const struct {
+    int32_t model;
+    const char* headerTag;
+    const char* headerTagAlt;
+    const char* filterText;
+    const char* filterPattern;
+    const char* windowTitle;
+    const char* screenTitle;
+    const char* splash;
+    const char* portLabel;
+    const char* surveySetup;
+    const char* systemSetup;
+    const char* profiles;
+    const char* scale;
+    const char* display;
+    float framePeriodMs;
+  } cases[] = {
+      {kModelRz56, nullptr, nullptr, "RZ56MK2 Files (*.R56)", "*.R56", "RZ56xp", "RZ56xp", kAny, kAny, nullptr,
+       nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP", 91.0f},
+      {kModelRz56Mk2, "RZ56MK2 W106", "RZ56HP2 W106", "RZ56MK2 Files (*.R56)", "*.R56", "RZ56MK2xp", "RZ56MK2xp",
+       "SPLASH56MK2", "RZ56-MK2 Port:", "SURVEYSETUP", "SYSTEM", "DISPLAYSETUP", "READINGSCALE", "DISPLAYSETUP", 91.0f},
+      {kModelRz12, "RZ12    W106", nullptr, "RZ12 Files (*.R12)", "*.R12", "RZ12xp", "RZ12xp", "SPLASH12",
+       "RZ12 Port:", "SURVEYSETUP12", "SYSTEM12", "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelRz27B, "RZ27B   W106", nullptr, "RZ27B Files (*.P27)", "*.P27", "RZ27Bxp", "RZ27Bxp", "SPLASH27B",
+       "RZ27B Port:", "SURVEYSETUP27B", "SYSTEM27", "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelRz27Dd, "RZ27D   W106", nullptr, "RZ27DD Files (*.Q27)", "*.Q27", "RZ27DDxp", "RZ27DDxp", "SPLASH27DD",
+       "RZ27-DD Port:", "SURVEYSETUP27DD", "SYSTEM27", "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelRz27, "RZ27S   W106", nullptr, "RZ27 Files (*.R27)", "*.R27", "RZ27xp", "RZ27xp", "SPLASH27",
+       "RZ27 Port:", "SURVEYSETUP27", "SYSTEM27", "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelRz45, "RZ45    W106", nullptr, "RZ45 Files (*.R45)", "*.R45", "RZ45-3xp", "RZ45-3xp", "SPLASH45",
+       "RZ45-3 Port:", "SURVEYSETUP45", "SYSTEM27", "DISPLAYSETUP45", "READINGSCALE45", "DISPLAYSETUP45", 91.0f},
+      {kModelRz89, nullptr, nullptr, "RZ56MK2 Files (*.R56)", "*.R56", kAny, kAny, "SPLASH27MK2", kAny, nullptr,
+       nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelZol12, nullptr, nullptr, "ZOL12 Files (*.Z12)", "*.Z12", kAny, kAny, kAny, kAny, nullptr, nullptr,
+       "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelRz27Mk2, "RZ27MK2 W106", nullptr, "RZ27MK2 Files (*.N27)", "*.N27", "RZ27MK2xp", "RZ27-MK2xp",
+       "SPLASH27MK2", "RZ27-MK2 Port:", "SURVEYSETUP27B", "SYSTEM27MK2", "DISPLAYSETUP27MK2", "READINGSCALE12",
+       "DISPLAYSETUP27MK2", 47.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    ExpectText(row.headerTag, c.headerTag, "headerTag");
+    ExpectText(row.headerTagAlt, c.headerTagAlt, "headerTagAlt");
+    ExpectText(row.filterText, c.filterText, "filterText");
+    ExpectText(row.filterPattern, c.filterPattern, "filterPattern");
+    ExpectText(row.windowTitle, c.windowTitle, "windowTitle");
+    ExpectText(row.screenTitle, c.screenTitle, "screenTitle");
+    ExpectText(row.splash, c.splash, "splash");
+    ExpectText(row.portLabel, c.portLabel, "portLabel");
+    ExpectText(row.surveySetupDialog, c.surveySetup, "surveySetupDialog");
+    ExpectText(row.systemSetupDialog, c.systemSetup, "systemSetupDialog");
+    ExpectText(row.profilesDialog, c.profiles, "profilesDialog");
+    ExpectText(row.scaleDialog, c.scale, "scaleDialog");
+    ExpectText(row.displayDialog, c.display, "displayDialog");
+    EXPECT_EQ(row.framePeriodMs, c.framePeriodMs);
+    // The families: the RZ56 builds' null records, the RZ27-MK2's calibration lines, the ZOL12's
+    // frame about every second.
+    EXPECT_EQ(row.rz56, c.model == kModelRz56 || c.model == kModelRz56Mk2);
+    EXPECT_EQ(row.mk2, c.model == kModelRz27Mk2);
+    EXPECT_EQ(row.oneSecondFrames, c.model == kModelZol12);
+  }
+}
+
 }  // namespace
 }  // namespace desktop

@@ -136,6 +136,50 @@ TEST(ModelRows, HoldEachModelsScreens) {
     EXPECT_EQ(row.markerPort, model == kModelRz27Mk2);
     EXPECT_EQ(row.endlessWatchdog, model == kModelRz45);
     EXPECT_EQ(row.maxReadingRate, model == kModelZol12 ? 1.0f : 0.0f);
+    // The RZ45's status byte carries no dipole bits; the RZ27-MK2 keeps its own pause keys and
+    // splits the review scale; the RZ27-DD and RZ45 keep the dipole over a mode switch.
+    EXPECT_EQ(row.statusDipoleBits, model != kModelRz45);
+    EXPECT_EQ(row.ownPauseKeys, model == kModelRz27Mk2);
+    EXPECT_EQ(row.splitReviewScale, model == kModelRz27Mk2);
+    EXPECT_EQ(row.dipoleKeptOnModeSwitch, model == kModelRz27Dd || model == kModelRz45);
+  }
+}
+
+// The names on the stand-in bitmaps and the setup dialogs' lists.
+TEST(ModelRows, HoldEachModelsNamesAndLists) {
+  struct Lists {
+    const wchar_t* instrument;
+    const wchar_t* strip;
+    ModeChoice modes;
+    ComponentChoice components;
+    DipoleChoice dipoles;
+    ScaleChoice scales;
+  };
+  constexpr auto kThree = ModeChoice::kThree;
+  constexpr auto kVh = DipoleChoice::kVerticalHorizontal;
+  constexpr auto kCi = ScaleChoice::kConductivityInphase;
+  const Lists kLists[] = {
+      {L"RZ12", L"RZ12", kThree, ComponentChoice::kRz12, kVh, kCi},
+      {L"RZ27B", L"RZ27B", kThree, ComponentChoice::kNone, kVh, kCi},
+      {L"RZ27-DD", L"RZ27", kThree, ComponentChoice::kShortOrLong, DipoleChoice::kNone, kCi},
+      {L"RZ27", L"RZ27", kThree, ComponentChoice::kShortOrLong, kVh, kCi},
+      {L"RZ45", L"RZ45", kThree, ComponentChoice::kNone, DipoleChoice::kSeparations, ScaleChoice::kConductivity},
+      {L"RZ89", L"RZ89", kThree, ComponentChoice::kNone, DipoleChoice::kNone, kCi},
+      {L"ZOL12", L"ZOL12", ModeChoice::kTwoSecondWheel, ComponentChoice::kNone, DipoleChoice::kNone,
+       ScaleChoice::kThicknessInphase},
+      {L"RZ27-MK2", L"RZ27", ModeChoice::kTwoSecondManual, ComponentChoice::kNone, kVh, kCi},
+  };
+  ASSERT_EQ(std::size(kLists), static_cast<size_t>(kModelCount));
+  for (int32_t model = 0; model < kModelCount; ++model) {
+    SCOPED_TRACE(model);
+    const ModelRow& row = ModelRowOf(model);
+    const Lists& e = kLists[model];
+    EXPECT_EQ(Text(row.instrument), Text(e.instrument));
+    EXPECT_EQ(Text(row.strip), Text(e.strip));
+    EXPECT_EQ(row.modes, e.modes);
+    EXPECT_EQ(row.components, e.components);
+    EXPECT_EQ(row.dipoles, e.dipoles);
+    EXPECT_EQ(row.scales, e.scales);
   }
 }
 
