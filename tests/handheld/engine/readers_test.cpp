@@ -20,6 +20,7 @@
 #include "engine/ports.h"
 #include "engine/state.h"
 #include "engine_test_support.h"
+#include "instrument_frames.h"
 #include "link_test_support.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
@@ -35,35 +36,11 @@ using test::StartThread;
 
 constexpr uint32_t kStartTick = 500000;
 
-std::string Bytes(std::initializer_list<int> v) {
-  std::string s;
-  for (int b : v) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-// Frame i of a model as sent, with the ramp so that frames differ.
-std::string Wire(int model, long i, bool shortFrames = false) {
-  sim::InstrumentOptions o;
-  o.model = model;
-  o.shortFrames = shortFrames;
-  o.ramp = true;
-  return sim::InstrumentStream(o).Frame(i);
-}
-std::string Kept(int model, long i, bool shortFrames = false) {
-  sim::InstrumentOptions o;
-  o.model = model;
-  o.shortFrames = shortFrames;
-  return Wire(model, i, shortFrames).substr(0, static_cast<size_t>(sim::KeptLength(o)));
-}
-
+using test_support::Bytes;
+using test_support::Kept;
+using test_support::Wire;
 // The reader families: the model, the thread procedure and its message.
-struct Family {
-  const char* name;
-  int model;
-  LPTHREAD_START_ROUTINE proc;
-  UINT msg;
-};
-void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
+using Family = test_support::ReaderFamily;
 const Family kMeter{"Meter", kModelRz12, InstrumentReaderThread, WM_READING};
 const Family kZol12{"Zol12", kModelZol12, Zol12ReaderThread, WM_ZOL12_READING};
 const Family kMk2{"Rz27Mk2", kModelRz27Mk2, Rz27Mk2ReaderThread, WM_RZ27MK2_READING};
