@@ -39,7 +39,9 @@ std::vector<Rz56Out> Send(Rz56Responder& r, const std::vector<std::pair<char, do
 const double kByteMs = 10000.0 / 9600;
 
 TEST(Rz56Responder, AnswersRequestsAndCommandsAtTheLineRate) {
-  Rz56Responder r{Rz56Options{}};
+  Rz56Options o;
+  o.battery = 70;
+  Rz56Responder r{o};
   EXPECT_EQ(r.Mode(), sim::Rz56Mode::kRequest);
   // 'A': one frame 3 ms later, a byte every 1.04 ms.
   std::vector<Rz56Out> out = Send(r, {{'A', 100}});

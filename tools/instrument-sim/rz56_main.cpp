@@ -31,7 +31,7 @@ const char kUsage[] =
     "  --counts LIST     C1,C2,C3,C4 channel counts, the same in every frame\n"
     "  --ramp            frame i varies the counts from a seeded start (no 0x7F bytes)\n"
     "  --current N       transmitter current count (default 1800)\n"
-    "  --battery N       battery count, 0 to 255 (default 70)\n"
+    "  --battery N       battery count, 0 to 255 (default 84: 12.6 V)\n"
     "  --latency MS      from 'A' to its frame (default 3)\n"
     "  --wheel-period MS wheel frames every MS (default 100; 0: none)\n"
     "  --off             answer nothing\n"

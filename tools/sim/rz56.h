@@ -41,7 +41,7 @@ struct Rz56Options {
   int16_t counts[4] = {1000, 500, 250, 125};
   bool ramp = false;          // counts vary per frame, from a seeded start
   int16_t current = 1800;
-  uint8_t battery = 70;
+  uint8_t battery = 84;       // 12.6 V, above the program's default warning level of 10.5 V
   double latencyMs = 3;
   double wheelPeriodMs = 100; // 0: wheel frames only when triggered
   bool off = false;

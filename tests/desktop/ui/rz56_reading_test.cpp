@@ -62,6 +62,14 @@ class Rz56ReadingTest : public DesktopAppTest {
     ASSERT_TRUE(Until([&] { return rz56_->FramesSent() >= target; }));
     ASSERT_TRUE(pt::RunFor(40));
   }
+  // What the next n frames draw.
+  std::vector<pt::DrawEntry> DrawLogOfFrames(long n) {
+    pt::EnableDrawLog(true);
+    pt::ClearDrawLog();
+    Frames(n);
+    pt::EnableDrawLog(false);
+    return pt::DrawLog();
+  }
   // A nulling by its key, answered Yes in Stand By, run to its end.
   void Null(bool standBy = true) {
     if (standBy) pt::ExpectMessageBox({L"NULLING", L"DO YOU WANT TO PERFORM NULLING", IDYES});
@@ -233,11 +241,7 @@ TEST_F(Rz56ReadingTest, ManualRecordsTheFirstMarkedFrameOfEachPress) {
 TEST_F(Rz56ReadingTest, StatusFieldsShowTheBatteryTheModeAndTheMarker) {
   rz56Options_.tags = "TDM";
   StartNormalised();
-  pt::EnableDrawLog(true);
-  pt::ClearDrawLog();
-  Frames(3);
-  pt::EnableDrawLog(false);
-  const auto log = pt::DrawLog();
+  const auto log = DrawLogOfFrames(3);
   // The battery on red: its field filled red just before its text.
   bool red = false;
   for (size_t i = 1; i < log.size(); ++i) {
@@ -259,6 +263,23 @@ TEST_F(Rz56ReadingTest, StatusFieldsShowTheBatteryTheModeAndTheMarker) {
       EXPECT_EQ(Show(log[i - 1].rect), Show(LoggingLayout.captionRect[3]));
     }
   }
+}
+
+// The simulator's default battery count is shown as a healthy battery: its field not on red.
+TEST_F(Rz56ReadingTest, TheSimulatorsDefaultBatteryIsNotShownLow) {
+  rz56Options_.battery = sim::Rz56Options{}.battery;
+  StartNormalised();
+  const auto log = DrawLogOfFrames(3);
+  int shown = 0;
+  for (size_t i = 1; i < log.size(); ++i) {
+    if (log[i].op == pt::DrawOp::Text && log[i].text.rfind(L" Battery: ", 0) == 0) {
+      ++shown;
+      EXPECT_EQ(log[i].text, L" Battery: 12.6 V");
+      ASSERT_EQ(log[i - 1].op, pt::DrawOp::FillRect);
+      EXPECT_NE(log[i - 1].brushColor, RGB(255, 0, 0));
+    }
+  }
+  EXPECT_GE(shown, 1);
 }
 
 TEST_F(Rz56ReadingTest, WheelLoggingRecordsEveryTriggeredFrameAndAsksForNone) {
