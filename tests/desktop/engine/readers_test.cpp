@@ -23,6 +23,7 @@
 #include "engine/state.h"
 #include "engine/timing.h"
 #include "instrument_frames.h"
+#include "instrument_reader_fixture.h"
 #include "reader_windows.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
@@ -55,55 +56,22 @@ TEST(ReaderMessages, Values) {
   EXPECT_EQ(WM_RZ27MK2_READING, 0x40Fu);
 }
 
-class ReaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::test::UseTempRoot();
-    plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2026, 5, 3, 9, 0, 0),
-                                plat::test::ClockMode::Auto);
-  }
-  void TearDown() override {
-    ClosePortField(LinkState.instrumentPort);
-    ClosePortField(LinkState.markerPort);
-    for (HANDLE t : threads_) EXPECT_TRUE(JoinThread(t));
-    window_.reset();
-    ResetEngineState();
-    plat::test::Reset();
-  }
-
-  // The build, the instrument on COM `com`, and the test window.
-  void Use(int model, int com = 1) {
+// The desktop's part of the fixture: the run start records an open instrument port as state 1.
+struct DesktopReaders {
+  using Windows = ReaderWindow;
+  static constexpr uint32_t kStartTick = desktop::kStartTick;
+  static constexpr WORD kClockYear = 2026;
+  static void UseBuild(int model, int com) {
     test::UseBuild(model);
     SurveySettings.instrumentPort = com - 1;
-    port_ = plat::test::AttachVirtualPort(com);
-    window_ = std::make_unique<ReaderWindow>();
   }
-  HANDLE Start(LPTHREAD_START_ROUTINE proc) {
-    HANDLE t = StartThread(proc);
-    EXPECT_NE(t, nullptr);
-    threads_.push_back(t);
-    return t;
-  }
-  // Opens the instrument port as the run start does (state 1) and starts the reader.
-  void OpenAndStart(LPTHREAD_START_ROUTINE proc) {
-    ASSERT_EQ(OpenInstrumentPort(), 1);
-    LinkState.instrumentReaderState = 1;
-    Start(proc);
-  }
-  // Pieces fed from `from` on, one every `spacing` ms; returns their arrival ticks.
-  std::vector<DWORD> FeedEvery(const std::vector<std::string>& pieces, DWORD from, DWORD spacing) {
-    std::vector<DWORD> ticks;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      ticks.push_back(from + static_cast<DWORD>(i) * spacing);
-      port_->Feed(pieces[i], ticks.back());
-    }
-    return ticks;
-  }
-
-  std::shared_ptr<plat::test::VirtualPort> port_;
-  std::unique_ptr<ReaderWindow> window_;
-  std::vector<HANDLE> threads_;
+  static std::atomic<HANDLE>& InstrumentPort() { return LinkState.instrumentPort; }
+  static std::atomic<HANDLE>& MarkerPort() { return LinkState.markerPort; }
+  static int OpenInstrumentPort() { return desktop::OpenInstrumentPort(); }
+  static void PortOpened() { LinkState.instrumentReaderState = 1; }
+  static void Reset() { ResetEngineState(); }
 };
+using ReaderTest = test_support::InstrumentReaderTest<DesktopReaders>;
 
 // ---- Meter frames through InstrumentReaderThread ---------------------------------------------
 
@@ -128,9 +96,9 @@ TEST_P(MeterReader, AnnouncesTheFramesTheRuleAccepts) {
   ASSERT_TRUE(plat::test::WaitIdle());
   EXPECT_EQ(LinkState.instrumentReaderState.load(), 2);
   const std::vector<DWORD> ticks = FeedEvery(c.pieces, GetTickCount() + 10, 91);
-  window_->PumpFor(91 * static_cast<DWORD>(c.pieces.size()) + 100);
+  windows_->PumpFor(91 * static_cast<DWORD>(c.pieces.size()) + 100);
 
-  const std::vector<Reading>& got = window_->readings();
+  const std::vector<Reading>& got = windows_->readings();
   ASSERT_EQ(got.size(), c.announcedPieces.size());
   const size_t length = c.frameLength ? static_cast<size_t>(c.frameLength) : 12;
   for (size_t i = 0; i < got.size(); ++i) {
@@ -193,17 +161,17 @@ TEST_F(ReaderTest, Zol12ReadsWithoutEventsRejectsAndPurges) {
   port_->Feed("T123I456", t + 1000);
   port_->Feed("T12", t + 2000);  // the fourth byte never comes: rejected and purged
   port_->Feed("T123I457", t + 5000);
-  window_->PumpFor(8000);
+  windows_->PumpFor(8000);
 
-  EXPECT_EQ(window_->Bytes(), (std::vector<std::string>{"T123I456", "T123I457"}));
-  ASSERT_EQ(window_->readings().size(), 2u);
-  for (const Reading& r : window_->readings()) {
+  EXPECT_EQ(windows_->Bytes(), (std::vector<std::string>{"T123I456", "T123I457"}));
+  ASSERT_EQ(windows_->readings().size(), 2u);
+  for (const Reading& r : windows_->readings()) {
     EXPECT_EQ(r.msg, WM_ZOL12_READING);
     EXPECT_TRUE(r.nulAfter);
   }
-  EXPECT_EQ(window_->readings()[0].frameTick, t + 1000);
-  EXPECT_EQ(window_->readings()[1].frameTick, t + 5000);
-  EXPECT_EQ(window_->defaultResults, (std::vector<LRESULT>{0, 0}));
+  EXPECT_EQ(windows_->readings()[0].frameTick, t + 1000);
+  EXPECT_EQ(windows_->readings()[1].frameTick, t + 5000);
+  EXPECT_EQ(windows_->defaultResults, (std::vector<LRESULT>{0, 0}));
   EXPECT_EQ(port_->Purges(), (std::vector<DWORD>{PURGE_TXCLEAR, PURGE_RXCLEAR, PURGE_TXCLEAR, PURGE_RXCLEAR,
                                                  PURGE_TXCLEAR, PURGE_RXCLEAR}));
   EXPECT_TRUE(port_->Masks().empty());
@@ -235,11 +203,11 @@ TEST_P(Rz27Mk2Marker, AddsTheMarkerBitsToTheStatusByte) {
   // Status 6 and a count of 0x81FF: a single 0xFF inside the frame ends nothing.
   const std::string kept = Bytes({'T', 6, 0x81, 0xFF, 0x81, 0, 0x82, 0, 0x82, 0, 0, 0xFA, 1, 0});
   port_->Feed(kept + Bytes({0xFF, 0xFF}), GetTickCount() + 10);
-  ASSERT_TRUE(window_->PumpReadings(1, 1000));
+  ASSERT_TRUE(windows_->PumpReadings(1, 1000));
   std::string expected = kept;
   expected[1] = static_cast<char>(6 + c.added);
-  EXPECT_EQ(window_->readings()[0].bytes, expected);
-  EXPECT_EQ(window_->readings()[0].msg, WM_RZ27MK2_READING);
+  EXPECT_EQ(windows_->readings()[0].bytes, expected);
+  EXPECT_EQ(windows_->readings()[0].msg, WM_RZ27MK2_READING);
   EXPECT_EQ(LinkState.instrumentReaderState.load(), 2);
   EXPECT_EQ(SurveySettings.markerPort, c.markerSetting);  // the setting stays as it was
 }
@@ -277,8 +245,8 @@ TEST_F(ReaderTest, MarkerPollFollowsEachLineChangeWithin10Ms) {
     EXPECT_LE(waited, 10);
   }
   port_->Feed(frame);
-  ASSERT_TRUE(window_->PumpReadings(1, 500));
-  EXPECT_EQ(window_->readings()[0].bytes[1], static_cast<char>(6 + 16));
+  ASSERT_TRUE(windows_->PumpReadings(1, 500));
+  EXPECT_EQ(windows_->readings()[0].bytes[1], static_cast<char>(6 + 16));
   EXPECT_TRUE(marker->Masks().empty());
 }
 
@@ -364,14 +332,14 @@ TEST_P(EveryModel, AnnouncesEachFrameAtItsExactPeriod) {
   std::vector<sim::Chunk> fed;
   sim::FeedVirtualPort(*port_, stream, start, &fed);
   const double period = sim::PeriodMs(o);
-  window_->PumpFor(static_cast<DWORD>(period * 31) + 100);
+  windows_->PumpFor(static_cast<DWORD>(period * 31) + 100);
 
   std::vector<sim::Chunk> frames;
   for (const sim::Chunk& ch : fed) {
     if (ch.kind == sim::ChunkKind::kFrame) frames.push_back(ch);
   }
   ASSERT_EQ(frames.size(), 30u);
-  const std::vector<Reading>& got = window_->readings();
+  const std::vector<Reading>& got = windows_->readings();
   ASSERT_EQ(got.size(), frames.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].bytes, frames[i].bytes.substr(0, static_cast<size_t>(sim::KeptLength(o)))) << i;
@@ -402,8 +370,8 @@ TEST_P(ReaderEnd, ClosedInsideItsSendFinishesTheSendAndEnds) {
   ASSERT_TRUE(plat::test::WaitIdle());  // blocked in the send: nobody serves it yet
   ClosePortField(LinkState.instrumentPort);
   EXPECT_TRUE(JoinThread(reader, 1000));
-  EXPECT_EQ(window_->Bytes(), (std::vector<std::string>{Kept(f.model, 0)}));
-  EXPECT_EQ(window_->readings()[0].msg, f.msg);
+  EXPECT_EQ(windows_->Bytes(), (std::vector<std::string>{Kept(f.model, 0)}));
+  EXPECT_EQ(windows_->readings()[0].msg, f.msg);
   EXPECT_EQ(LinkState.instrumentReaderState.load(), 1);
 }
 
@@ -423,11 +391,11 @@ TEST_P(ReaderEnd, AnOldReaderNeverReadsTheNextRunsPort) {
   std::vector<std::string> pieces;
   for (long i = 1; i <= 6; ++i) pieces.push_back(Wire(f.model, i));
   FeedEvery(pieces, GetTickCount() + 5, spacing);
-  ASSERT_TRUE(window_->PumpReadings(7, 7 * spacing + 500));
+  ASSERT_TRUE(windows_->PumpReadings(7, 7 * spacing + 500));
   EXPECT_TRUE(JoinThread(old, 100));
   std::vector<std::string> expected;
   for (long i = 0; i <= 6; ++i) expected.push_back(Kept(f.model, i));
-  EXPECT_EQ(window_->Bytes(), expected);
+  EXPECT_EQ(windows_->Bytes(), expected);
 }
 
 // The end of a run closes the port, waits without serving sends, and sets the reader state 0
@@ -453,8 +421,8 @@ TEST_P(ReaderEnd, AReaderHeldInItsSendAcrossTheRunsEndLeavesTheStateClosed) {
   if (LinkState.instrumentReaderState.load() == 0) OpenAndStart(f.proc);
   EXPECT_EQ(port_->Opens(), 2);
   port_->Feed(Wire(f.model, 1), GetTickCount() + 5);
-  ASSERT_TRUE(window_->PumpReadings(2, 1500));
-  EXPECT_EQ(window_->Bytes(), (std::vector<std::string>{Kept(f.model, 0), Kept(f.model, 1)}));
+  ASSERT_TRUE(windows_->PumpReadings(2, 1500));
+  EXPECT_EQ(windows_->Bytes(), (std::vector<std::string>{Kept(f.model, 0), Kept(f.model, 1)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderEnd, ::testing::Values(kMeter, kZol12, kMk2),
@@ -521,20 +489,20 @@ TEST_F(ReaderTest, GoAndPauseResetsNeverStallTheAnnouncements) {
   for (long i = 0; i < kFrames; ++i) pieces.push_back(Wire(kModelRz27Mk2, i));
   FeedEvery(pieces, GetTickCount() + 47, 47);
   int tick = 0;
-  window_->timerMs = 47;
-  window_->onTimer = [&] {
+  windows_->timerMs = 47;
+  windows_->onTimer = [&] {
     // Every fifth frame: Go (a cycle of 3) and Pause (every frame) in turn.
     if (++tick % 5) return;
     SurveyRun.framesPerReading = tick % 10 ? 3 : 1;
     LinkState.frameCount = 0;
   };
-  window_->PumpFor(47 * (kFrames + 2));
-  window_->onTimer = nullptr;
+  windows_->PumpFor(47 * (kFrames + 2));
+  windows_->onTimer = nullptr;
 
   std::map<std::string, long> index;
   for (long i = 0; i < kFrames; ++i) index[Kept(kModelRz27Mk2, i)] = i;
   std::vector<long> frames;
-  for (const Reading& r : window_->readings()) frames.push_back(index.at(r.bytes));
+  for (const Reading& r : windows_->readings()) frames.push_back(index.at(r.bytes));
   ASSERT_GT(frames.size(), 50u);
   long gap = 0;
   for (size_t i = 1; i < frames.size(); ++i) gap = std::max(gap, frames[i] - frames[i - 1]);

@@ -21,6 +21,7 @@
 #include "engine/state.h"
 #include "engine_test_support.h"
 #include "instrument_frames.h"
+#include "instrument_reader_fixture.h"
 #include "link_test_support.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
@@ -45,49 +46,24 @@ const Family kMeter{"Meter", kModelRz12, InstrumentReaderThread, WM_READING};
 const Family kZol12{"Zol12", kModelZol12, Zol12ReaderThread, WM_ZOL12_READING};
 const Family kMk2{"Rz27Mk2", kModelRz27Mk2, Rz27Mk2ReaderThread, WM_RZ27MK2_READING};
 
-class ReaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::test::UseTempRoot();
-    plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2014, 5, 3, 9, 0, 0),
-                                plat::test::ClockMode::Auto);
-  }
-  void TearDown() override {
-    ClosePort(LinkState.instrumentPort);
-    ClosePort(LinkState.markerPort);
-    for (HANDLE t : threads_) EXPECT_TRUE(JoinThread(t));
-    windows_.reset();
-    ResetEngineState();
-    plat::test::Reset();
-  }
-
-  // The build, the instrument on COM `com`, and the test windows.
-  void Use(int model, int com = 1) {
+// The handheld's part of the fixture.
+struct HandheldReaders {
+  using Windows = LinkWindows;
+  static constexpr uint32_t kStartTick = handheld::kStartTick;
+  static constexpr WORD kClockYear = 2014;
+  static void UseBuild(int model, int com) {
     test::UseBuild(model);
     SurveySettings.instrumentPort = com - 1;
-    port_ = plat::test::AttachVirtualPort(com);
-    windows_ = std::make_unique<LinkWindows>();
   }
-  HANDLE Start(LPTHREAD_START_ROUTINE proc) {
-    HANDLE t = StartThread(proc);
-    EXPECT_NE(t, nullptr);
-    threads_.push_back(t);
-    return t;
-  }
-  // Opens the instrument port and starts the reader.
-  void OpenAndStart(LPTHREAD_START_ROUTINE proc) {
-    ASSERT_EQ(OpenInstrumentPort(), 1);
-    Start(proc);
-  }
-  // Pieces fed from `from` on, one every `spacing` ms; returns their arrival ticks.
-  std::vector<DWORD> FeedEvery(const std::vector<std::string>& pieces, DWORD from, DWORD spacing) {
-    std::vector<DWORD> ticks;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      ticks.push_back(from + static_cast<DWORD>(i) * spacing);
-      port_->Feed(pieces[i], ticks.back());
-    }
-    return ticks;
-  }
+  static std::atomic<HANDLE>& InstrumentPort() { return LinkState.instrumentPort; }
+  static std::atomic<HANDLE>& MarkerPort() { return LinkState.markerPort; }
+  static int OpenInstrumentPort() { return handheld::OpenInstrumentPort(); }
+  static void PortOpened() {}
+  static void Reset() { ResetEngineState(); }
+};
+
+class ReaderTest : public test_support::InstrumentReaderTest<HandheldReaders> {
+ protected:
   std::vector<std::string> AnnouncedBytes() const {
     std::vector<std::string> out;
     for (const Announcement& a : windows_->announced()) out.push_back(a.bytes);
@@ -96,10 +72,6 @@ class ReaderTest : public ::testing::Test {
   bool PumpReadings(size_t n, DWORD limitMs) {
     return windows_->PumpUntil([&] { return windows_->Readings() >= n; }, limitMs);
   }
-
-  std::shared_ptr<plat::test::VirtualPort> port_;
-  std::unique_ptr<LinkWindows> windows_;
-  std::vector<HANDLE> threads_;
 };
 
 // ---- Meter frames through InstrumentReaderThread ---------------------------------------------
