@@ -438,18 +438,7 @@ struct BlockedCase {
 };
 void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.name; }
 
-class ReaderClose : public ::testing::TestWithParam<BlockedCase> {
- protected:
-  void SetUp() override {
-    plat::test::UseTempRoot();
-    plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2014, 5, 3, 9, 0, 0),
-                                plat::test::ClockMode::Auto);
-  }
-  void TearDown() override {
-    ResetEngineState();
-    plat::test::Reset();
-  }
-};
+class ReaderClose : public ReaderTest, public ::testing::WithParamInterface<BlockedCase> {};
 
 TEST_P(ReaderClose, EndsWithin50MsOfTheClose) {
   const BlockedCase& c = GetParam();
