@@ -55,8 +55,6 @@ void Put(TraceChannels& c, int channel, float v) {
 
 // ---- Meter frames (models 0 to 6) ------------------------------------------------------------
 
-constexpr int32_t kModelRz45 = 4;
-constexpr int32_t kModelZol12 = 6;
 constexpr char kMarkerOn = 'M';
 constexpr char kMarkerOff = 'N';
 constexpr int32_t kSurveyModeManual = 2;
@@ -80,7 +78,7 @@ struct MeterStatus {
   float separation = 0.0f;
 };
 
-MeterStatus DecodeStatus(unsigned char byte, int32_t model, int32_t surveyMode) {
+MeterStatus DecodeStatus(unsigned char byte, bool dipoleBits, int32_t surveyMode) {
   MeterStatus s;
   int r = byte;
   s.battery = r & 1;
@@ -90,7 +88,7 @@ MeterStatus DecodeStatus(unsigned char byte, int32_t model, int32_t surveyMode) 
     r -= 64;
   }
   if (surveyMode == kSurveyModeManual) s.marker = kMarkerOff;
-  if (model != kModelRz45) {
+  if (dipoleBits) {
     if (r >= 32) {
       s.dipole = 'V';
       r -= 32;
@@ -282,11 +280,15 @@ void DecodeZol12(const unsigned char* f, const MeterStatus&, const MeterDecodeIn
   Put(out.channels, 2, out.value2);
 }
 
-using MeterBranch = void (*)(const unsigned char*, const MeterStatus&, const MeterDecodeInputs&, MeterDecoded&);
+struct MeterBranch {
+  void (*decode)(const unsigned char*, const MeterStatus&, const MeterDecodeInputs&, MeterDecoded&);
+  bool statusByte;  // byte 1 is the status byte (the ZOL12 frame has none)
+};
 
 // One row per meter model, indexed by the model number.
-constexpr MeterBranch kMeterBranches[kMeterModels] = {DecodeRz12, DecodeRz27B, DecodeRz27Dd, DecodeRz27,
-                                                      DecodeRz45, DecodeRz89,  DecodeZol12};
+constexpr MeterBranch kMeterBranches[kMeterModels] = {
+    {DecodeRz12, true}, {DecodeRz27B, true}, {DecodeRz27Dd, true}, {DecodeRz27, true},
+    {DecodeRz45, true}, {DecodeRz89, true},  {DecodeZol12, false}};
 
 // ---- RZ27-MK2 frames -------------------------------------------------------------------------
 
@@ -306,16 +308,17 @@ double BaseValue(int32_t n) { return (static_cast<double>(n * 5) / 1024.0 - 160.
 MeterDecoded DecodeMeter(const unsigned char* frame, const MeterDecodeInputs& in) {
   MeterDecoded out;
   if (in.model < 0 || in.model >= kMeterModels) return out;
+  const MeterBranch& branch = kMeterBranches[in.model];
   MeterStatus s;
-  if (in.model != kModelZol12) {
-    s = DecodeStatus(frame[1], in.model, in.surveyMode);
+  if (branch.statusByte) {
+    s = DecodeStatus(frame[1], in.statusDipoleBits, in.surveyMode);
     out.dipole = s.dipole;
     out.marker = s.marker;
     out.hasStatus = true;
     out.battery = s.battery;
   }
   out.decoded = true;
-  kMeterBranches[in.model](frame, s, in, out);
+  branch.decode(frame, s, in, out);
   return out;
 }
 

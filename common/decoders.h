@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "common/model_numbers.h"
+
 namespace survey {
 
 constexpr int kTraceChannels = 8;
@@ -18,7 +20,7 @@ constexpr int kMeterFrameBytes = 12;
 constexpr int kRz27Mk2FrameBytes = 14;
 
 // Meter models with a branch of the meter core (0 RZ12 to 6 ZOL12).
-constexpr int32_t kMeterModels = 7;
+constexpr int32_t kMeterModels = kModelZol12 + 1;
 
 // One row of a range table: the range a code stands for and the factor of a field.
 struct RangeRow {
@@ -39,6 +41,9 @@ struct MeterDecodeInputs {
   int32_t component = 0;   // RZ12: 0 both quantities, else inphase only
   int32_t rz12Type = 0;    // RZ12: 1 Short (inphase divided by 3.35)
   int32_t rz27Scale10 = 0;
+  // The model row's word on the status byte: bits 5 and 4 are the dipole and the gain; false, they
+  // are the RZ45's dipole (the other way round) and coil separation.
+  bool statusDipoleBits = true;
   // The RZ12 range table by range code (the two programs' tables differ).
   const RangeRow* rz12Ranges = nullptr;
   // RZ12: an odd status byte is a battery frame, both fields scaled by the row's factor.
@@ -48,13 +53,14 @@ struct MeterDecodeInputs {
   bool rz12ShortFromDouble = false;
 };
 
-// The inputs as a program's settings and build switches hold them (both programs name the fields
-// alike), with its RZ12 range table and whether its RZ12 frames may be battery frames.
-template <class Settings, class Build>
-MeterDecodeInputs MeterInputsOf(const Settings& settings, const Build& build, const RangeRow* rz12Ranges,
-                                bool rz12BatteryFrames) {
+// The inputs as a program's settings, build switches and model row hold them (both programs name
+// the fields alike), with its RZ12 range table and whether its RZ12 frames may be battery frames.
+template <class Settings, class Build, class Row>
+MeterDecodeInputs MeterInputsOf(const Settings& settings, const Build& build, const Row& row,
+                                const RangeRow* rz12Ranges, bool rz12BatteryFrames) {
   MeterDecodeInputs in;
   in.model = build.modelIndex;
+  in.statusDipoleBits = row.statusDipoleBits;
   in.surveyMode = settings.surveyMode;
   in.component = settings.component;
   in.rz12Type = settings.rz12Type;

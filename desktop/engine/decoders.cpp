@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/decoders.h"
+#include "desktop/engine/models.h"
 #include "engine/plot_scale.h"
 #include "engine/state.h"
 
@@ -23,7 +24,7 @@ constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f},  {1
 // This program's arithmetic is double: a Short inphase is rounded to a float only once, after
 // its division.
 survey::MeterDecodeInputs CurrentInputs() {
-  survey::MeterDecodeInputs in = survey::MeterInputsOf(SurveySettings, BuildConfig, kRz12Ranges, false);
+  survey::MeterDecodeInputs in = survey::MeterInputsOf(SurveySettings, BuildConfig, ThisModel(), kRz12Ranges, false);
   in.rz12ShortFromDouble = true;
   return in;
 }

@@ -86,6 +86,7 @@ struct ModelRow {
   const char* const* captions;    // the numbers panel's column captions, null for none
   RunReader reader;               // what a run start starts
   WatchdogKind watchdog;          // what timer 1 checks
+  bool statusDipoleBits;          // the meter status byte carries the dipole and gain bits (not the RZ45's)
 };
 
 // Numbers panel captions by instrument family.
@@ -106,7 +107,7 @@ inline constexpr ModelRow kModelRows[] = {
      .summary = SummaryKind::kNone, .surveySetupDialog = nullptr, .systemSetupDialog = nullptr,
      .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP",
      .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kNone,
-     .watchdog = WatchdogKind::kNone},
+     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     {.model = kModelRz56Mk2, .settingsFile = "RZ56MK2XP.INI", .header = HeaderLayout::kRz56,
      .headerTag = "RZ56MK2 W106", .headerTagAlt = "RZ56HP2 W106", .recordLength = 24, .extension = ".R56",
      .filterText = "RZ56MK2 Files (*.R56)", .filterPattern = "*.R56", .defaultExtension = "R56", .component = 0,
@@ -115,7 +116,8 @@ inline constexpr ModelRow kModelRows[] = {
      .portLabel = "RZ56-MK2 Port:", .summary = SummaryKind::kRz56, .surveySetupDialog = "SURVEYSETUP",
      .systemSetupDialog = "SYSTEM", .profilesDialog = "DISPLAYSETUP", .scaleDialog = "READINGSCALE",
      .displayDialog = "DISPLAYSETUP", .logging = LoggingKind::kRz56Mk2, .modeField = ModeField::kNone,
-     .captions = kCaptionsRz56Mk2, .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2},
+     .captions = kCaptionsRz56Mk2, .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2,
+     .statusDipoleBits = true},
     {.model = kModelRz12, .settingsFile = "RZ12XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ12    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R12", .filterText = "RZ12 Files (*.R12)",
      .filterPattern = "*.R12", .defaultExtension = "R12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -124,7 +126,7 @@ inline constexpr ModelRow kModelRows[] = {
      .surveySetupDialog = "SURVEYSETUP12", .systemSetupDialog = "SYSTEM12", .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kMeter,
      .modeField = ModeField::kDipole, .captions = kCaptionsMeter, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kMeter},
+     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27B, .settingsFile = "RZ27BXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27B   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".P27", .filterText = "RZ27B Files (*.P27)",
      .filterPattern = "*.P27", .defaultExtension = "P27", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -133,7 +135,7 @@ inline constexpr ModelRow kModelRows[] = {
      .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27", .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kMeter,
      .modeField = ModeField::kDipole, .captions = kCaptionsMeter, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kMeter},
+     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27Dd, .settingsFile = "RZ27DXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27D   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Q27", .filterText = "RZ27DD Files (*.Q27)",
      .filterPattern = "*.Q27", .defaultExtension = "Q27", .component = 2, .dipole = 2, .rz56 = false, .nullChannels = 0,
@@ -142,7 +144,7 @@ inline constexpr ModelRow kModelRows[] = {
      .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27DD", .systemSetupDialog = "SYSTEM27",
      .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
      .logging = LoggingKind::kMeter, .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter},
+     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27, .settingsFile = "RZ27XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27S   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R27", .filterText = "RZ27 Files (*.R27)",
      .filterPattern = "*.R27", .defaultExtension = "R27", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -151,7 +153,7 @@ inline constexpr ModelRow kModelRows[] = {
      .surveySetupDialog = "SURVEYSETUP27", .systemSetupDialog = "SYSTEM27", .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kMeter,
      .modeField = ModeField::kDipole, .captions = kCaptionsMeter, .reader = RunReader::kProbed,
-     .watchdog = WatchdogKind::kMeter},
+     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz45, .settingsFile = "RZ45XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ45    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R45", .filterText = "RZ45 Files (*.R45)",
      .filterPattern = "*.R45", .defaultExtension = "R45", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -160,7 +162,7 @@ inline constexpr ModelRow kModelRows[] = {
      .summary = SummaryKind::kRz45, .surveySetupDialog = "SURVEYSETUP45", .systemSetupDialog = "SYSTEM27",
      .profilesDialog = "DISPLAYSETUP45", .scaleDialog = "READINGSCALE45", .displayDialog = "DISPLAYSETUP45",
      .logging = LoggingKind::kRz45, .modeField = ModeField::kRz45, .captions = kCaptionsRz45,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter},
+     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = false},
     // The RZ89 shows the RZ27-MK2's splash.
     {.model = kModelRz89, .settingsFile = "RZ89XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
@@ -170,7 +172,7 @@ inline constexpr ModelRow kModelRows[] = {
      .summary = SummaryKind::kNone, .surveySetupDialog = nullptr, .systemSetupDialog = nullptr,
      .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
      .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kNone},
+     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     // The ZOL12's settings file is CE12XP.INI, the one file not named after its model.
     {.model = kModelZol12, .settingsFile = "CE12XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Z12", .filterText = "ZOL12 Files (*.Z12)",
@@ -179,7 +181,8 @@ inline constexpr ModelRow kModelRows[] = {
      .screenTitle = "ZOL12xp", .splash = nullptr, .portLabel = "ZOL12 Port:", .summary = SummaryKind::kNone,
      .surveySetupDialog = nullptr, .systemSetupDialog = nullptr, .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kPartial,
-     .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kZol12, .watchdog = WatchdogKind::kNone},
+     .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kZol12, .watchdog = WatchdogKind::kNone,
+     .statusDipoleBits = true},
     // The RZ27-MK2 window is titled without the hyphen its start screen shows, and its Survey Setup is
     // the RZ27B's template; its frames come every 47 ms and its records are 26 bytes long.
     {.model = kModelRz27Mk2, .settingsFile = "RZ27MK2XP.INI", .header = HeaderLayout::kMk2, .headerTag = "RZ27MK2 W106",
@@ -190,7 +193,7 @@ inline constexpr ModelRow kModelRows[] = {
      .summary = SummaryKind::kMk2, .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27MK2",
      .profilesDialog = "DISPLAYSETUP27MK2", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP27MK2",
      .logging = LoggingKind::kMk2, .modeField = ModeField::kDipole, .captions = kCaptionsMk2, .reader = RunReader::kMk2,
-     .watchdog = WatchdogKind::kMeter},
+     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
 };
 
 // The row of a model; an index outside -2 to 7 gets the RZ12's row.

@@ -4,6 +4,7 @@
 
 #include "common/decoders.h"
 #include "engine/state.h"
+#include "handheld/engine/models.h"
 
 namespace handheld {
 namespace {
@@ -24,7 +25,7 @@ constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f},   {1000, -0.0025f},
 // The settings and build switches a meter decoding reads, taken once per call. Stored records
 // have no battery frames: their RZ12 readings always take the reading path.
 survey::MeterDecodeInputs CurrentInputs(bool batteryFrames) {
-  return survey::MeterInputsOf(SurveySettings, BuildConfig, kRz12Ranges, batteryFrames);
+  return survey::MeterInputsOf(SurveySettings, BuildConfig, BuildModel(), kRz12Ranges, batteryFrames);
 }
 
 

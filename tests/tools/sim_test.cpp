@@ -322,6 +322,7 @@ TEST_P(SurveyLine, StaysWithinTheDefaultScalesAndMoves) {
       in.model = c.model;
       in.component = c.component;
       in.rz12Ranges = kRz12Ranges;
+      in.statusDipoleBits = c.model != survey::kModelRz45;
       const survey::MeterDecoded d = survey::DecodeMeter(frame, in);
       channels = d.channels;
       marker = d.marker;

@@ -33,6 +33,8 @@ TEST(ModelRows, EachModelFindsItsOwnRowAndItsRecordLength) {
     EXPECT_STREQ(row.extension, c.extension);
     EXPECT_EQ(BuildConfig.recordLength, c.recordLength);
     EXPECT_EQ(row.header != HeaderLayout::kNone, c.headerRecord);
+    // Only the RZ45's meter status byte holds its separation in place of the dipole and gain bits.
+    EXPECT_EQ(row.statusDipoleBits, c.model != kModelRz45);
     // The save dialog's default extension is the file extension without its dot.
     EXPECT_EQ(row.defaultExtension == nullptr ? std::string() : "." + std::string(row.defaultExtension),
               std::string(c.extension));
