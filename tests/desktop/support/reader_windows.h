@@ -48,11 +48,6 @@ class ReaderWindow {
 
   HWND hwnd() const { return hwnd_; }
   const std::vector<Reading>& readings() const { return readings_; }
-  std::vector<std::string> Bytes() const {
-    std::vector<std::string> out;
-    for (const Reading& r : readings_) out.push_back(r.bytes);
-    return out;
-  }
   // Results of the default procedure for the messages it was handed.
   std::vector<LRESULT> defaultResults;
 
@@ -68,9 +63,6 @@ class ReaderWindow {
   }
   void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
-  }
-  bool PumpReadings(size_t n, DWORD limitMs) {
-    return PumpUntil([&] { return readings_.size() >= n; }, limitMs);
   }
 
  private:
