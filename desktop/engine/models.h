@@ -51,6 +51,14 @@ enum class RunReader : uint8_t {
 // What timer 1 of the logging window checks.
 enum class WatchdogKind : uint8_t { kNone, kMeter, kRz56Mk2 };
 
+// List 1200 of the display options and what OK stores from it.
+enum class DisplayChoice : uint8_t {
+  kGridLines,   // "Conductivity", "Inphase": the scale with grid lines, into gridScale
+  kScale1Grid,  // no list: gridScale becomes 0, the grid on the one scale
+  kAmplitude,   // "Linear", "Compressed" into rz56ScaleMode
+  kShownOnly,   // the grid list, nothing stored
+};
+
 struct ModelRow {
   int32_t model;                  // BuildConfig.modelIndex
   const char* settingsFile;       // settings file name in the start folder
@@ -70,17 +78,21 @@ struct ModelRow {
   bool mk2;                       // RZ27-MK2 lines in the settings file, O1 to O6 after a line block
   float framePeriodMs;            // instrument frame period for the sample divisor
   bool oneSecondFrames;           // about one frame a second whatever the interval (ZOL12)
+  DWORD baud;                     // instrument (and marker) port baud rate
   // ---- The windows' facts ----
   const char* windowTitle;        // main window title
   const char* screenTitle;        // start-screen title
   const char* splash;             // start-screen splash bitmap, null for none
-  const char* portLabel;          // summary label of the instrument port
+  const char* portLabel;          // summary label of the instrument port; System Setup's without the colon
   SummaryKind summary;            // summary rows 1 and 2 of the right column
   const char* surveySetupDialog;  // the start screen's Survey Setup template, null for none
   const char* systemSetupDialog;  // the start screen's System Setup template, null for none
   const char* profilesDialog;     // the start screen's Profiles Options template
   const char* scaleDialog;        // the logging window's Scale template
   const char* displayDialog;      // the logging window's Profiles template
+  int32_t displayChannels;        // channels the display options hold
+  DisplayChoice displayChoice;    // the display options' list 1200
+  bool scale2;                    // the readings scale edits scale 2
   LoggingKind logging;            // the logging window's shape
   ModeField modeField;            // the logging window's mode text
   const char* const* captions;    // the numbers panel's column captions, null for none
@@ -98,89 +110,100 @@ inline constexpr const char* kCaptionsMk2[] = {"Cond 1 m", "Inph 1 m", "Cond 0.5
 
 inline constexpr ModelRow kModelRows[] = {
     // The RZ56 and RZ89 builds write no header and name no extension, yet offer the RZ56-MK2 files in
-    // the save dialog.
+    // the save dialog. The plain RZ56 plots nothing: its display options store nothing and its
+    // readings scale only scale 1.
     {.model = kModelRz56, .settingsFile = "RZ56XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
      .filterPattern = "*.R56", .defaultExtension = nullptr, .component = 0, .dipole = 0, .rz56 = true,
      .nullChannels = 2, .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false,
-     .windowTitle = "RZ56xp", .screenTitle = "RZ56xp", .splash = "SPLASH56MK2", .portLabel = "RZ56 Port:",
-     .summary = SummaryKind::kNone, .surveySetupDialog = nullptr, .systemSetupDialog = nullptr,
-     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP",
+     .baud = CBR_9600, .windowTitle = "RZ56xp", .screenTitle = "RZ56xp", .splash = "SPLASH56MK2",
+     .portLabel = "RZ56 Port:", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
+     .systemSetupDialog = nullptr, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
+     .displayDialog = "DISPLAYSETUP", .displayChannels = 4, .displayChoice = DisplayChoice::kShownOnly, .scale2 = false,
      .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kNone,
      .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     {.model = kModelRz56Mk2, .settingsFile = "RZ56MK2XP.INI", .header = HeaderLayout::kRz56,
      .headerTag = "RZ56MK2 W106", .headerTagAlt = "RZ56HP2 W106", .recordLength = 24, .extension = ".R56",
      .filterText = "RZ56MK2 Files (*.R56)", .filterPattern = "*.R56", .defaultExtension = "R56", .component = 0,
      .dipole = 0, .rz56 = true, .nullChannels = 4, .qcInHeaderNulls = true, .mk2 = false, .framePeriodMs = 91.0f,
-     .oneSecondFrames = false, .windowTitle = "RZ56MK2xp", .screenTitle = "RZ56MK2xp", .splash = "SPLASH56MK2",
-     .portLabel = "RZ56-MK2 Port:", .summary = SummaryKind::kRz56, .surveySetupDialog = "SURVEYSETUP",
-     .systemSetupDialog = "SYSTEM", .profilesDialog = "DISPLAYSETUP", .scaleDialog = "READINGSCALE",
-     .displayDialog = "DISPLAYSETUP", .logging = LoggingKind::kRz56Mk2, .modeField = ModeField::kNone,
-     .captions = kCaptionsRz56Mk2, .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2,
-     .statusDipoleBits = true},
+     .oneSecondFrames = false, .baud = CBR_9600, .windowTitle = "RZ56MK2xp", .screenTitle = "RZ56MK2xp",
+     .splash = "SPLASH56MK2", .portLabel = "RZ56-MK2 Port:", .summary = SummaryKind::kRz56,
+     .surveySetupDialog = "SURVEYSETUP", .systemSetupDialog = "SYSTEM", .profilesDialog = "DISPLAYSETUP",
+     .scaleDialog = "READINGSCALE", .displayDialog = "DISPLAYSETUP", .displayChannels = 4,
+     .displayChoice = DisplayChoice::kAmplitude, .scale2 = false, .logging = LoggingKind::kRz56Mk2,
+     .modeField = ModeField::kNone, .captions = kCaptionsRz56Mk2, .reader = RunReader::kRz56Mk2,
+     .watchdog = WatchdogKind::kRz56Mk2, .statusDipoleBits = true},
     {.model = kModelRz12, .settingsFile = "RZ12XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ12    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R12", .filterText = "RZ12 Files (*.R12)",
      .filterPattern = "*.R12", .defaultExtension = "R12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .windowTitle = "RZ12xp",
-     .screenTitle = "RZ12xp", .splash = "SPLASH12", .portLabel = "RZ12 Port:", .summary = SummaryKind::kRz12,
-     .surveySetupDialog = "SURVEYSETUP12", .systemSetupDialog = "SYSTEM12", .profilesDialog = "DISPLAYSETUP12",
-     .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kMeter,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
+     .windowTitle = "RZ12xp", .screenTitle = "RZ12xp", .splash = "SPLASH12", .portLabel = "RZ12 Port:",
+     .summary = SummaryKind::kRz12, .surveySetupDialog = "SURVEYSETUP12", .systemSetupDialog = "SYSTEM12",
+     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
+     .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kMeter,
      .modeField = ModeField::kDipole, .captions = kCaptionsMeter, .reader = RunReader::kMeter,
      .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27B, .settingsFile = "RZ27BXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27B   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".P27", .filterText = "RZ27B Files (*.P27)",
      .filterPattern = "*.P27", .defaultExtension = "P27", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .windowTitle = "RZ27Bxp",
-     .screenTitle = "RZ27Bxp", .splash = "SPLASH27B", .portLabel = "RZ27B Port:", .summary = SummaryKind::kRz27,
-     .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27", .profilesDialog = "DISPLAYSETUP12",
-     .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kMeter,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
+     .windowTitle = "RZ27Bxp", .screenTitle = "RZ27Bxp", .splash = "SPLASH27B", .portLabel = "RZ27B Port:",
+     .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27",
+     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
+     .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kMeter,
      .modeField = ModeField::kDipole, .captions = kCaptionsMeter, .reader = RunReader::kMeter,
      .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27Dd, .settingsFile = "RZ27DXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27D   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Q27", .filterText = "RZ27DD Files (*.Q27)",
      .filterPattern = "*.Q27", .defaultExtension = "Q27", .component = 2, .dipole = 2, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
      .windowTitle = "RZ27DDxp", .screenTitle = "RZ27DDxp", .splash = "SPLASH27DD", .portLabel = "RZ27-DD Port:",
      .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27DD", .systemSetupDialog = "SYSTEM27",
      .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
-     .logging = LoggingKind::kMeter, .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kMeter,
+     .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd, .reader = RunReader::kMeter,
+     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27, .settingsFile = "RZ27XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27S   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R27", .filterText = "RZ27 Files (*.R27)",
      .filterPattern = "*.R27", .defaultExtension = "R27", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .windowTitle = "RZ27xp",
-     .screenTitle = "RZ27xp", .splash = "SPLASH27", .portLabel = "RZ27 Port:", .summary = SummaryKind::kRz27,
-     .surveySetupDialog = "SURVEYSETUP27", .systemSetupDialog = "SYSTEM27", .profilesDialog = "DISPLAYSETUP12",
-     .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kMeter,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
+     .windowTitle = "RZ27xp", .screenTitle = "RZ27xp", .splash = "SPLASH27", .portLabel = "RZ27 Port:",
+     .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27", .systemSetupDialog = "SYSTEM27",
+     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
+     .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kMeter,
      .modeField = ModeField::kDipole, .captions = kCaptionsMeter, .reader = RunReader::kProbed,
      .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+    // The RZ45-3 plots on scale 1 only: no grid list and no scale 2.
     {.model = kModelRz45, .settingsFile = "RZ45XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ45    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R45", .filterText = "RZ45 Files (*.R45)",
      .filterPattern = "*.R45", .defaultExtension = "R45", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
      .windowTitle = "RZ45-3xp", .screenTitle = "RZ45-3xp", .splash = "SPLASH45", .portLabel = "RZ45-3 Port:",
      .summary = SummaryKind::kRz45, .surveySetupDialog = "SURVEYSETUP45", .systemSetupDialog = "SYSTEM27",
      .profilesDialog = "DISPLAYSETUP45", .scaleDialog = "READINGSCALE45", .displayDialog = "DISPLAYSETUP45",
-     .logging = LoggingKind::kRz45, .modeField = ModeField::kRz45, .captions = kCaptionsRz45,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = false},
+     .displayChannels = 6, .displayChoice = DisplayChoice::kScale1Grid, .scale2 = false, .logging = LoggingKind::kRz45,
+     .modeField = ModeField::kRz45, .captions = kCaptionsRz45, .reader = RunReader::kMeter,
+     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = false},
     // The RZ89 shows the RZ27-MK2's splash.
     {.model = kModelRz89, .settingsFile = "RZ89XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
      .filterPattern = "*.R56", .defaultExtension = nullptr, .component = 0, .dipole = 0, .rz56 = false,
      .nullChannels = 0, .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false,
-     .windowTitle = "RZ89xp", .screenTitle = "RZ89xp", .splash = "SPLASH27MK2", .portLabel = "RZ89 Port:",
-     .summary = SummaryKind::kNone, .surveySetupDialog = nullptr, .systemSetupDialog = nullptr,
-     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
-     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
+     .baud = CBR_9600, .windowTitle = "RZ89xp", .screenTitle = "RZ89xp", .splash = "SPLASH27MK2",
+     .portLabel = "RZ89 Port:", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
+     .systemSetupDialog = nullptr, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
+     .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
+     .scale2 = true, .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr,
+     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     // The ZOL12's settings file is CE12XP.INI, the one file not named after its model.
     {.model = kModelZol12, .settingsFile = "CE12XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Z12", .filterText = "ZOL12 Files (*.Z12)",
      .filterPattern = "*.Z12", .defaultExtension = "Z12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = true, .windowTitle = "ZOL12xp",
-     .screenTitle = "ZOL12xp", .splash = nullptr, .portLabel = "ZOL12 Port:", .summary = SummaryKind::kNone,
-     .surveySetupDialog = nullptr, .systemSetupDialog = nullptr, .profilesDialog = "DISPLAYSETUP12",
-     .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .logging = LoggingKind::kPartial,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = true, .baud = CBR_9600,
+     .windowTitle = "ZOL12xp", .screenTitle = "ZOL12xp", .splash = nullptr, .portLabel = "ZOL12 Port:",
+     .summary = SummaryKind::kNone, .surveySetupDialog = nullptr, .systemSetupDialog = nullptr,
+     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
+     .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kPartial,
      .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kZol12, .watchdog = WatchdogKind::kNone,
      .statusDipoleBits = true},
     // The RZ27-MK2 window is titled without the hyphen its start screen shows, and its Survey Setup is
@@ -188,11 +211,12 @@ inline constexpr ModelRow kModelRows[] = {
     {.model = kModelRz27Mk2, .settingsFile = "RZ27MK2XP.INI", .header = HeaderLayout::kMk2, .headerTag = "RZ27MK2 W106",
      .headerTagAlt = nullptr, .recordLength = 26, .extension = ".N27", .filterText = "RZ27MK2 Files (*.N27)",
      .filterPattern = "*.N27", .defaultExtension = "N27", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = true, .framePeriodMs = 47.0f, .oneSecondFrames = false,
+     .qcInHeaderNulls = false, .mk2 = true, .framePeriodMs = 47.0f, .oneSecondFrames = false, .baud = CBR_19200,
      .windowTitle = "RZ27MK2xp", .screenTitle = "RZ27-MK2xp", .splash = "SPLASH27MK2", .portLabel = "RZ27-MK2 Port:",
      .summary = SummaryKind::kMk2, .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27MK2",
      .profilesDialog = "DISPLAYSETUP27MK2", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP27MK2",
-     .logging = LoggingKind::kMk2, .modeField = ModeField::kDipole, .captions = kCaptionsMk2, .reader = RunReader::kMk2,
+     .displayChannels = 8, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kMk2,
+     .modeField = ModeField::kDipole, .captions = kCaptionsMk2, .reader = RunReader::kMk2,
      .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
 };
 

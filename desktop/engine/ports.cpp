@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/serial_lines.h"
+#include "engine/models.h"
 #include "engine/state.h"
 
 namespace desktop {
@@ -30,7 +31,7 @@ HANDLE OpenCom(int comNumber) {
   return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-DWORD InstrumentBaudRate() { return BuildConfig.modelIndex == kModelRz27Mk2 ? CBR_19200 : CBR_9600; }
+DWORD InstrumentBaudRate() { return ThisModel().baud; }
 
 }  // namespace
 

@@ -47,10 +47,16 @@ void DisplayOnInit(HWND dialog) {
   const int n = DisplayChannelCount(model);
   for (int c = 0; c < n; ++c) FillAndSelect(dialog, kDisplayWidthIds[c], survey::WidthList(),
                                      survey::ListPosition(s.traceThickness[c], 1));
-  if (model == kModelRz56Mk2) {
-    FillAndSelect(dialog, kChoiceList, survey::List(kAmplitudes), s.rz56ScaleMode);
-  } else if (model != kModelRz45) {
-    FillAndSelect(dialog, kChoiceList, survey::List(kGridScales), s.gridScale);
+  switch (RowOf(model).displayChoice) {
+    case DisplayChoice::kAmplitude:
+      FillAndSelect(dialog, kChoiceList, survey::List(kAmplitudes), s.rz56ScaleMode);
+      break;
+    case DisplayChoice::kGridLines:
+    case DisplayChoice::kShownOnly:
+      FillAndSelect(dialog, kChoiceList, survey::List(kGridScales), s.gridScale);
+      break;
+    case DisplayChoice::kScale1Grid:
+      break;
   }
   for (int c = 0; c < n; ++c) {
     CheckDlgButton(dialog, kDisplayCheckIds[c], s.traceVisible[c] == 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -60,9 +66,12 @@ void DisplayOnInit(HWND dialog) {
 void DisplayOnOk(HWND dialog) {
   SurveySettingsData& s = SurveySettings;
   const int32_t model = Model();
-  // The plain RZ56 plots nothing: its list stores nothing.
-  if (model >= 0) StoreSelection(dialog, kChoiceList, &s.gridScale);
-  if (model == kModelRz56Mk2) StoreSelection(dialog, kChoiceList, &s.rz56ScaleMode);
+  const DisplayChoice choice = RowOf(model).displayChoice;
+  // Without a list the grid goes on scale 1: a missing list reads as position 0.
+  if (choice == DisplayChoice::kGridLines || choice == DisplayChoice::kScale1Grid) {
+    StoreSelection(dialog, kChoiceList, &s.gridScale);
+  }
+  if (choice == DisplayChoice::kAmplitude) StoreSelection(dialog, kChoiceList, &s.rz56ScaleMode);
   for (int c = 0; c < kChannels; ++c) {
     s.traceVisible[c] = IsDlgButtonChecked(dialog, kDisplayCheckIds[c]) == BST_CHECKED ? 1 : 0;
   }
@@ -108,8 +117,7 @@ constexpr int kScale1Min = 1174, kScale1Max = 1177;
 constexpr int kScale2Min = 1180, kScale2Max = 1181;
 constexpr int kNumberChars = 15;
 
-// The second scale: models 0 and above but the RZ45-3, whose plot and template use scale 1 only.
-bool HasScale2() { return Model() >= 0 && Model() != kModelRz45; }
+bool HasScale2() { return ThisModel().scale2; }
 
 void ScaleOnInit(HWND dialog) {
   const SurveySettingsData& s = SurveySettings;

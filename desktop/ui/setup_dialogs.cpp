@@ -187,7 +187,7 @@ void SystemOnInit(HWND dialog) {
     SetDlgItemTextW(dialog, kTypeLabel, L"RZ27-MK2 Type");
     FillAndSelect(dialog, kTypeList, TypeList(model), survey::ListPosition(s.mk2Type, 1));
   }
-  if (const wchar_t* label = PortLabel(model)) SetDlgItemTextW(dialog, kPortLabel, label);
+  SetDlgItemTextW(dialog, kPortLabel, PortLabel(model).c_str());
   FillAndSelect(dialog, kInstrumentPortList, survey::ComPortList(), s.instrumentPort);
   FillAndSelect(dialog, kGpsPortList, survey::ComPortList(), s.gpsPort);
   if (model == kModelRz27Mk2) {

@@ -1,6 +1,7 @@
 #include "ui/setup_rules.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/models.h"
 #include "engine/state.h"
@@ -115,24 +116,14 @@ TextList MarkerPortList() { return List(kMarkerPorts); }
 TextList SoftMarkerList() { return List(kSoftMarkers); }
 TextList UnitsList() { return List(kUnits); }
 
-const wchar_t* PortLabel(int32_t model) {
-  switch (model) {
-    case kModelRz12: return L"RZ12 Port";
-    case kModelRz27B: return L"RZ27B Port";
-    case kModelRz27Dd: return L"RZ27-DD Port";
-    case kModelRz27: return L"RZ27 Port";
-    case kModelRz45: return L"RZ45-3 Port";
-    case kModelRz27Mk2: return L"RZ27-MK2 Port";
-    default: return nullptr;
-  }
+std::wstring PortLabel(int32_t model) {
+  const std::string_view label = RowOf(model).portLabel;
+  return std::wstring(label.begin(), label.ends_with(':') ? label.end() - 1 : label.end());
 }
 
 int32_t NccFlagOf(int32_t rz56Type) { return rz56Type > 1 ? 1 : 0; }
 
-int DisplayChannelCount(int32_t model) {
-  if (model == kModelRz45) return 6;
-  return model == kModelRz27Mk2 ? 8 : 4;
-}
+int DisplayChannelCount(int32_t model) { return RowOf(model).displayChannels; }
 
 namespace {
 int ChannelOf(const uint16_t (&ids)[8], int id) {

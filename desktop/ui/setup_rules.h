@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/setup_fields.h"
 
@@ -76,14 +77,15 @@ TextList PauseKeyList(int32_t model);
 TextList MarkerPortList();  // "Disabled", "COM1:" to "COM12:" (position n is COMn)
 TextList SoftMarkerList();  // "Disabled", "any numeric key"
 TextList UnitsList();       // "meters", "feet", "US Survey Feet"
-// Label 1246 by model, "RZ12 Port" to "RZ27-MK2 Port"; null for the RZ56 builds (no such label).
-const wchar_t* PortLabel(int32_t model);
+// Label 1246: the model's port label without its colon, "RZ12 Port" to "RZ27-MK2 Port" (the
+// RZ56-MK2's template has no such label).
+std::wstring PortLabel(int32_t model);
 // The N.C.C. flag that follows a stored RZ56-MK2 type: set for the types above 1.
 int32_t NccFlagOf(int32_t rz56Type);
 
 // ---- Display options and readings scale ------------------------------------------------------
 
-// The channels the display options hold: 4; 6 on the RZ45-3, 8 on the RZ27-MK2.
+// The channels the display options hold (the model's row): 4; 6 on the RZ45-3, 8 on the RZ27-MK2.
 int DisplayChannelCount(int32_t model);
 // The display options' channel of a colour button, check box or width list id; -1 for none.
 int ColourButtonChannel(int id);

@@ -121,5 +121,40 @@ TEST(ModelRows, HoldEachModelsTextsAndFrames) {
   }
 }
 
+// The instrument line and the display dialogs: the port's baud rate, the channels the display
+// options hold, what their list 1200 offers and stores, and whether the readings scale edits
+// scale 2.
+TEST(ModelRows, HoldEachModelsBaudAndDisplayDialogs) {
+  using enum DisplayChoice;
+  const struct {
+    int32_t model;
+    DWORD baud;
+    int32_t displayChannels;
+    DisplayChoice displayChoice;
+    bool scale2;
+  } cases[] = {
+      // The plain RZ56 plots nothing: it shows the grid list but stores nothing from it.
+      {kModelRz56, CBR_9600, 4, kShownOnly, false},
+      {kModelRz56Mk2, CBR_9600, 4, kAmplitude, false},
+      {kModelRz12, CBR_9600, 4, kGridLines, true},
+      {kModelRz27B, CBR_9600, 4, kGridLines, true},
+      {kModelRz27Dd, CBR_9600, 4, kGridLines, true},
+      {kModelRz27, CBR_9600, 4, kGridLines, true},
+      // The RZ45-3's templates have neither list 1200 nor scale 2: its grid is on scale 1.
+      {kModelRz45, CBR_9600, 6, kScale1Grid, false},
+      {kModelRz89, CBR_9600, 4, kGridLines, true},
+      {kModelZol12, CBR_9600, 4, kGridLines, true},
+      {kModelRz27Mk2, CBR_19200, 8, kGridLines, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    EXPECT_EQ(row.baud, c.baud);
+    EXPECT_EQ(row.displayChannels, c.displayChannels);
+    EXPECT_EQ(row.displayChoice, c.displayChoice);
+    EXPECT_EQ(row.scale2, c.scale2);
+  }
+}
+
 }  // namespace
 }  // namespace desktop
