@@ -6,12 +6,14 @@
 #include <plat/testing.h>
 #include <windows.h>
 
+#include <array>
 #include <iterator>
 #include <memory>
 #include <string>
 
 #include "desktop_test_support.h"
 #include "engine/state.h"
+#include "port_opener_fixture.h"
 
 namespace desktop {
 namespace {
@@ -40,44 +42,15 @@ TEST(PortNumbers, NamesAndSharing) {
   EXPECT_STREQ(name, "\\\\.\\COM12");
 }
 
-class PortsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::test::Reset(plat::Profile::Desktop);
-    plat::test::UseTempRoot();
-    plat::test::UseVirtualClock(70000, plat::test::MakeSystemTime(2014, 5, 3, 9, 0, 0), plat::test::ClockMode::Auto);
-  }
-  void TearDown() override {
-    for (auto* f : {&LinkState.instrumentPort, &LinkState.gpsPort, &LinkState.markerPort}) {
-      const HANDLE h = f->exchange(INVALID_HANDLE_VALUE);
-      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    if (monitor_) DestroyWindow(monitor_);
-    ResetEngineState();
-    plat::test::Reset();
-  }
-  // The build, and a window standing in for the GPS monitor, which owns the failure boxes.
-  void Use(int32_t model) {
-    test::UseBuild(model);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "TestMonitorGpsWnd";
-    RegisterClassA(&wc);
-    monitor_ = CreateWindowExA(0, "TestMonitorGpsWnd", "Monitor GPS", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                               nullptr, nullptr, nullptr);
-    AppWindows.monitorGpsWnd = monitor_;
-  }
-  void ExpectFailureBox(const wchar_t* text) {
-    const std::vector<plat::test::ModalRecord> log = plat::test::ModalLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].kind, plat::test::ModalKind::MessageBox);
-    EXPECT_EQ(log[0].text, text);
-    EXPECT_EQ(log[0].caption, L"Serial Port");
-    EXPECT_EQ(log[0].flags, UINT{MB_OK});
-    EXPECT_EQ(log[0].owner, monitor_);
-  }
-  HWND monitor_ = nullptr;
+// The desktop's part of the port opener fixture.
+struct DesktopPorts {
+  static constexpr plat::Profile kProfile = plat::Profile::Desktop;
+  static void UseBuild(int model) { test::UseBuild(model); }
+  static auto Ports() { return std::array{&LinkState.instrumentPort, &LinkState.gpsPort, &LinkState.markerPort}; }
+  static void SetMonitor(HWND window) { AppWindows.monitorGpsWnd = window; }
+  static void Reset() { ResetEngineState(); }
 };
+using PortsTest = test_support::PortOpenerTest<DesktopPorts>;
 
 // An empty one-byte read comes back after 10 virtual ms.
 void ExpectEmptyReadTakes10Ms(HANDLE port) {
@@ -88,8 +61,6 @@ void ExpectEmptyReadTakes10Ms(HANDLE port) {
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(GetTickCount() - before, 10u);
 }
-
-void ExpectBox(const wchar_t* text) { plat::test::ExpectMessageBox({L"Serial Port", text, IDOK}); }
 
 // Instrument and marker lines: 8N1, binary, DTR on, RTS off; the marker adds DSR output flow.
 TEST_F(PortsTest, InstrumentAndMarkerLines) {

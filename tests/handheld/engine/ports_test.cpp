@@ -6,11 +6,13 @@
 #include <plat/testing.h>
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "engine/state.h"
 #include "engine_test_support.h"
+#include "port_opener_fixture.h"
 
 namespace handheld {
 namespace {
@@ -38,60 +40,15 @@ TEST(PortComNumber, FollowsTheSetupLists) {
   EXPECT_FALSE(MarkerSharesPort(12, 13));
 }
 
-class PortsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::test::UseTempRoot();
-    plat::test::UseVirtualClock(70000, plat::test::MakeSystemTime(2014, 5, 3, 9, 0, 0), plat::test::ClockMode::Auto);
-  }
-  void TearDown() override {
-    for (auto* f : {&LinkState.instrumentPort, &LinkState.gpsPort, &LinkState.markerPort}) {
-      const HANDLE h = f->exchange(INVALID_HANDLE_VALUE);
-      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    if (monitor_) DestroyWindow(monitor_);
-    ResetEngineState();
-    plat::test::Reset();
-  }
-  // The build, and a window standing in for the GPS monitor, which owns the failure boxes.
-  void Use(int model) {
-    test::UseBuild(model);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"TestMonitorGpsWnd";
-    RegisterClassW(&wc);
-    monitor_ = CreateWindowExW(0, L"TestMonitorGpsWnd", L"Monitor GPS", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
-                               nullptr, nullptr, nullptr, nullptr);
-    AppWindows.monitorGpsWnd = monitor_;
-  }
-  static DCB Dcb(plat::test::VirtualPort& p) {
-    DCB d{};
-    EXPECT_TRUE(p.LastDcb(&d));
-    return d;
-  }
-  static COMMTIMEOUTS Timeouts(plat::test::VirtualPort& p) {
-    COMMTIMEOUTS t{};
-    EXPECT_TRUE(p.LastTimeouts(&t));
-    return t;
-  }
-  // The one failure box the opener showed: its text, caption "Serial Port", MB_OK, owned by the
-  // GPS monitor window.
-  void ExpectFailureBox(const wchar_t* text) {
-    const std::vector<plat::test::ModalRecord> log = plat::test::ModalLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].kind, plat::test::ModalKind::MessageBox);
-    EXPECT_EQ(log[0].text, text);
-    EXPECT_EQ(log[0].caption, L"Serial Port");
-    EXPECT_EQ(log[0].flags, UINT{MB_OK});
-    EXPECT_EQ(log[0].owner, monitor_);
-    EXPECT_TRUE(log[0].hasResult);
-    EXPECT_EQ(log[0].result, IDOK);
-  }
-
-  HWND monitor_ = nullptr;
+// The handheld's part of the port opener fixture.
+struct HandheldPorts {
+  static constexpr plat::Profile kProfile = plat::Profile::Handheld;
+  static void UseBuild(int model) { test::UseBuild(model); }
+  static auto Ports() { return std::array{&LinkState.instrumentPort, &LinkState.gpsPort, &LinkState.markerPort}; }
+  static void SetMonitor(HWND window) { AppWindows.monitorGpsWnd = window; }
+  static void Reset() { ResetEngineState(); }
 };
-
-void ExpectBox(const wchar_t* text) { plat::test::ExpectMessageBox({L"Serial Port", text, IDOK}); }
+using PortsTest = test_support::PortOpenerTest<HandheldPorts>;
 
 // ---- Line settings ---------------------------------------------------------------------------
 
