@@ -1,9 +1,9 @@
 // Entry of a desktop deliverable: the build's switches come from its compile definitions.
 #include <windows.h>
 
-#include "engine/build_config.h"
-#include "resources/resources.h"
-#include "ui/main_window.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/resources/resources.h"
+#include "desktop/ui/main_window.h"
 
 static_assert(DESKTOP_MONITOR_VARIANT == 0 || DESKTOP_MODEL == 7, "the monitoring variant is an RZ27-MK2 build");
 

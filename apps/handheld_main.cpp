@@ -1,9 +1,9 @@
 // Entry of a handheld deliverable: the build's switches come from its compile definitions.
 #include <windows.h>
 
-#include "engine/build_config.h"
-#include "resources/resources.h"
-#include "shell/shell.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/resources/resources.h"
+#include "handheld/shell/shell.h"
 
 namespace {
 

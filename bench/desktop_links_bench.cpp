@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/frame_readers.h"
-#include "engine/build_config.h"
-#include "engine/decoders.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/state.h"
 #include "link_streams.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include <signal.h>
 
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
 #include "driver/desktop_survey.h"
-#include "engine/plot_scale.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "engine/timing.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/rz56.h"

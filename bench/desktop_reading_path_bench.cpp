@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
-#include "engine/timing.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
+#include "desktop/resources/resources.h"
+#include "desktop/ui/main_window.h"
 #include "frame_latency.h"
-#include "resources/resources.h"
 #include "sim/instrument.h"
-#include "ui/main_window.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/build_config.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 #include "profile_screen.h"
-#include "ui/logging.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/resources.h"
+#include "desktop/ui/main_window.h"
 #include "frame_latency.h"
-#include "resources/resources.h"
 #include "sim/rz56.h"
-#include "ui/main_window.h"
 
 namespace {
 

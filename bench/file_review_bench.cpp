@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/file_review.h"
 #include "review_test_support.h"
-#include "shell/file_review.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/decoders.h"
-#include "engine/state.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/state.h"
 #include "link_streams.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "logging_cost.h"
 
 #include "driver/scripted_survey.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "engine/timing.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 

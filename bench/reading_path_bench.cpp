@@ -9,9 +9,9 @@
 #include <chrono>
 
 #include "driver/scripted_survey.h"
-#include "engine/state.h"
-#include "engine/timing.h"
 #include "frame_latency.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
 #include "sim/instrument.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/build_config.h"
-#include "engine/records.h"
-#include "engine/state.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/build_config.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/logging.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 #include "plot_test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/decoders.h"
-#include "engine/state.h"
 #include "fuzz_check.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/state.h"
 
 using namespace handheld;
 

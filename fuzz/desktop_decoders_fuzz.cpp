@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/decoders.h"
-#include "engine/plot_scale.h"
-#include "engine/state.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
 #include "fuzz_check.h"
 
 using namespace desktop;

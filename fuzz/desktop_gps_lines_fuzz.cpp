@@ -10,9 +10,9 @@
 #include <string>
 
 #include "common/nmea.h"
-#include "engine/build_config.h"
-#include "engine/records.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 #include "fuzz_check.h"
 #include "fuzz_root.h"
 #include "nmea_line_checks.h"

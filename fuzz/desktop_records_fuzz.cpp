@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/records.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 #include "fuzz_check.h"
 
 using namespace desktop;

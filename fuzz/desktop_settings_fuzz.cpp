@@ -18,13 +18,13 @@
 #include <cstring>
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/plot_scale.h"
-#include "engine/ports.h"
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/run_start.h"
 #include "fuzz_check.h"
-#include "ui/run_start.h"
 
 using namespace desktop;
 

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/models.h"
-#include "engine/state.h"
 #include "fuzz_check.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
+#include "handheld/engine/models.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
 
 using namespace handheld;
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "engine/nmea.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "fuzz_check.h"
+#include "handheld/engine/nmea.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
 #include "nmea_line_checks.h"
 
 using namespace handheld;

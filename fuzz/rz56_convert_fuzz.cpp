@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/build_config.h"
-#include "engine/rz56_convert.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/rz56_convert.h"
+#include "desktop/engine/state.h"
 #include "fuzz_check.h"
 
 using namespace desktop;

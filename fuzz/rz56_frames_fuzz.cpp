@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/rz56_frames.h"
+#include "desktop/engine/rz56_frames.h"
 #include "fuzz_check.h"
 
 using namespace desktop;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/data_file_create.h"
-#include "engine/state.h"
+#include "desktop/engine/data_file_create.h"
+#include "desktop/engine/state.h"
 #include "fuzz_check.h"
 
 using namespace desktop;

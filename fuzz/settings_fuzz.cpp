@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/settings.h"
-#include "engine/state.h"
 #include "fuzz_check.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
 
 using namespace handheld;
 

@@ -1,6 +1,6 @@
-#include "engine/build_config.h"
+#include "desktop/engine/build_config.h"
 
-#include "engine/models.h"
+#include "desktop/engine/models.h"
 
 namespace desktop {
 

@@ -1,7 +1,7 @@
 // Filling BuildConfig: once by each desktop main(), per case by the tests' helper.
 #pragma once
 
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

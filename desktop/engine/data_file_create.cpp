@@ -1,14 +1,14 @@
-#include "engine/data_file_create.h"
+#include "desktop/engine/data_file_create.h"
 
 #include <commdlg.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/models.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -1,11 +1,11 @@
-#include "engine/decoders.h"
+#include "desktop/engine/decoders.h"
 
 #include <cstring>
 
 #include "common/decoders.h"
 #include "desktop/engine/models.h"
-#include "engine/plot_scale.h"
-#include "engine/state.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/gps_box.h"
+#include "desktop/engine/gps_box.h"
 
 #include <climits>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "common/nmea.h"
 #include "common/setup_fields.h"
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/gps_reader.h"
+#include "desktop/engine/gps_reader.h"
 
 #include "common/nmea.h"
 #include "common/reader_port.h"
 #include "common/timing.h"
-#include "engine/messages.h"
-#include "engine/records.h"
-#include "engine/state.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "common/profile_walk.h"
-#include "engine/records.h"
-#include "engine/state.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

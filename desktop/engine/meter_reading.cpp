@@ -1,4 +1,4 @@
-#include "engine/meter_reading.h"
+#include "desktop/engine/meter_reading.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "common/meter_reading.h"
 #include "common/rz27mk2_reading.h"
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

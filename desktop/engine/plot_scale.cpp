@@ -1,11 +1,11 @@
-#include "engine/plot_scale.h"
+#include "desktop/engine/plot_scale.h"
 
 #include <cfloat>
 #include <cmath>
 
 #include "common/whole_numbers.h"
-#include "engine/models.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "engine/plot_traces.h"
+#include "desktop/engine/plot_traces.h"
 
 #include "common/trace_choice.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -1,10 +1,10 @@
-#include "engine/ports.h"
+#include "desktop/engine/ports.h"
 
 #include <cstdio>
 
 #include "common/serial_lines.h"
-#include "engine/models.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -1,13 +1,13 @@
-#include "engine/readers.h"
+#include "desktop/engine/readers.h"
 
 #include "common/frame_readers.h"
 #include "common/framers.h"
 #include "common/reader_port.h"
 #include "common/timing.h"
 #include "common/whole_numbers.h"
-#include "engine/models.h"
-#include "engine/ports.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

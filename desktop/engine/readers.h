@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "engine/messages.h"
+#include "desktop/engine/messages.h"
 
 namespace desktop {
 

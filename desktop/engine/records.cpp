@@ -1,9 +1,9 @@
-#include "engine/records.h"
+#include "desktop/engine/records.h"
 
 #include <cstring>
 
-#include "engine/models.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

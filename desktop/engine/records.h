@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "common/record_fields.h"
-#include "engine/rz56_convert.h"
+#include "desktop/engine/rz56_convert.h"
 
 namespace desktop {
 

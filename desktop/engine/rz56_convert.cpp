@@ -1,12 +1,12 @@
-#include "engine/rz56_convert.h"
+#include "desktop/engine/rz56_convert.h"
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
 
-#include "engine/plot_scale.h"
-#include "engine/rz56_frames.h"
-#include "engine/state.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

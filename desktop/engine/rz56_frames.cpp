@@ -1,4 +1,4 @@
-#include "engine/rz56_frames.h"
+#include "desktop/engine/rz56_frames.h"
 
 namespace desktop {
 namespace {

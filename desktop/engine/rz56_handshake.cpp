@@ -1,4 +1,4 @@
-#include "engine/rz56_handshake.h"
+#include "desktop/engine/rz56_handshake.h"
 
 namespace desktop {
 

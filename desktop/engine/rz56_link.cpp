@@ -1,14 +1,14 @@
-#include "engine/rz56_link.h"
+#include "desktop/engine/rz56_link.h"
 
 
 #include <cstring>
 
 #include "common/reader_port.h"
 #include "common/timing.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/rz56_frames.h"
-#include "engine/state.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/readers.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "engine/messages.h"
-#include "engine/rz56_handshake.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/rz56_handshake.h"
 
 namespace desktop {
 

@@ -1,7 +1,7 @@
-#include "engine/rz56_reading.h"
+#include "desktop/engine/rz56_reading.h"
 
-#include "engine/rz56_frames.h"
-#include "engine/state.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/rz56_convert.h"
+#include "desktop/engine/rz56_convert.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "engine/settings.h"
+#include "desktop/engine/settings.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,11 +8,11 @@
 
 #include "common/new_line.h"
 #include "common/record_fields.h"
-#include "engine/build_config.h"
-#include "engine/models.h"
-#include "engine/plot_scale.h"
-#include "engine/state.h"
-#include "engine/timing.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 #include <cstring>
 

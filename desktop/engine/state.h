@@ -14,8 +14,8 @@
 
 #include "common/data_file.h"
 #include "common/model_numbers.h"
-#include "engine/rz56_convert.h"
-#include "engine/rz56_reading.h"
+#include "desktop/engine/rz56_convert.h"
+#include "desktop/engine/rz56_reading.h"
 
 namespace desktop {
 

@@ -1,8 +1,8 @@
-#include "engine/timing.h"
+#include "desktop/engine/timing.h"
 
 #include "common/whole_numbers.h"
-#include "engine/models.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

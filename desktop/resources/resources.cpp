@@ -1,12 +1,12 @@
 // The desktop program's resource tables. The splash bitmaps are generated stand-ins: 484 x 271,
 // 24 bits, a solid colour with the instrument's name, under the name the start screen loads.
-#include "resources/resources.h"
+#include "desktop/resources/resources.h"
 
 #include <vector>
 
-#include "engine/models.h"
-#include "engine/state.h"
-#include "resources/templates.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/templates.h"
 
 namespace desktop {
 namespace {

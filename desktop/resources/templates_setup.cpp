@@ -10,10 +10,10 @@
 #include <array>
 #include <cstddef>
 
-#include "engine/models.h"
-#include "resources/dialog_ids.h"
+#include "desktop/engine/models.h"
+#include "desktop/resources/dialog_ids.h"
 #include "common/template_items.h"
-#include "resources/templates.h"
+#include "desktop/resources/templates.h"
 
 namespace desktop {
 namespace {

@@ -3,15 +3,15 @@
 // open and go back on Cancel; every other value changes only on OK, which saves the settings file.
 #include <commdlg.h>
 
-#include "engine/models.h"
-#include "engine/plot_scale.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "resources/dialog_ids.h"
-#include "ui/dialogs.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
-#include "ui/setup_rules.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/dialog_ids.h"
+#include "desktop/ui/dialogs.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
+#include "desktop/ui/setup_rules.h"
 
 namespace desktop {
 namespace {

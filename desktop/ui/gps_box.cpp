@@ -2,9 +2,9 @@
 // GPS reader (or the simulator) hands over, then marks the sentence as taken.
 #include <cstring>
 
-#include "engine/gps_box.h"
-#include "engine/state.h"
-#include "ui/logging.h"
+#include "desktop/engine/gps_box.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 
 namespace desktop {
 namespace {

@@ -2,15 +2,15 @@
 // each line and repaints the window; the paint appends the line to the list. The buttons and their
 // keys resume and pause the display, send the edited command to the receiver and go back to the
 // start screen. Every command and character takes the keyboard focus back to the window.
-#include "ui/gps_monitor.h"
+#include "desktop/ui/gps_monitor.h"
 
 #include <cstring>
 
 #include "common/timing.h"
-#include "engine/state.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/run_start.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/dialogs.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/run_start.h"
 
 namespace desktop {
 namespace {

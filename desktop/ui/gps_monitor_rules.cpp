@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "ui/gps_monitor.h"
+#include "desktop/ui/gps_monitor.h"
 
 namespace desktop {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/messages.h"
-#include "engine/rz56_link.h"
-#include "ui/logging_layout.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/rz56_link.h"
+#include "desktop/ui/logging_layout.h"
 
 namespace desktop {
 

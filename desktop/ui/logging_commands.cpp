@@ -1,8 +1,8 @@
-#include "ui/logging_commands.h"
+#include "desktop/ui/logging_commands.h"
 
-#include "engine/rz56_reading.h"
-#include "engine/state.h"
-#include "ui/logging_layout.h"
+#include "desktop/engine/rz56_reading.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging_layout.h"
 
 namespace desktop {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/models.h"
+#include "desktop/engine/models.h"
 
 namespace desktop {
 

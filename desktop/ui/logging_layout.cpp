@@ -1,4 +1,4 @@
-#include "ui/logging_layout.h"
+#include "desktop/ui/logging_layout.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/meter_reading.h"
-#include "engine/models.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
+#include "desktop/engine/meter_reading.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 
 namespace desktop {
 namespace {

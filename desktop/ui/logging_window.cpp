@@ -2,12 +2,12 @@
 // its layout at every run start.
 #include <cstring>
 
-#include "engine/models.h"
-#include "engine/state.h"
-#include "engine/settings.h"
-#include "ui/logging.h"
-#include "ui/main_window.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/settings.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/start_screen.h"
 #include "common/window_table.h"
 
 namespace desktop {

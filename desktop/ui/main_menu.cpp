@@ -1,10 +1,10 @@
 // The start screen's buttons and keys: the selection frame and the seven actions.
-#include "engine/models.h"
-#include "engine/state.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/run_start.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/dialogs.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/run_start.h"
+#include "desktop/ui/start_screen.h"
 
 namespace desktop {
 namespace {

@@ -1,15 +1,15 @@
 // Start-up and the main window: the classes, the main window with its fonts, menu buttons and two
 // hidden full-size children, and the message loop.
-#include "ui/main_window.h"
+#include "desktop/ui/main_window.h"
 
 #include <cstring>
 
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "engine/timing.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
+#include "desktop/ui/start_screen.h"
 #include "common/window_table.h"
 
 namespace desktop {

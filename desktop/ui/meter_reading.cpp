@@ -8,12 +8,12 @@
 #include <string>
 
 #include "common/meter_reading.h"
-#include "engine/decoders.h"
-#include "engine/meter_reading.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/meter_reading.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 
 namespace desktop {
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/plot.h"
+#include "desktop/ui/plot.h"
 
 #include <algorithm>
 
-#include "engine/models.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

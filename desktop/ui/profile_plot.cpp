@@ -1,11 +1,11 @@
 // The live profile: the channel selection, and each recorded reading scrolled onto CurveWnd. The
 // pixels of CurveWnd are the only record of the live curves; a repaint draws the grid only, and the
 // caller then redraws the curves from the data file (RedrawProfile).
-#include "engine/decoders.h"
-#include "engine/plot_traces.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/plot_traces.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 
 namespace desktop {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "common/profile_walk.h"
-#include "engine/decoders.h"
-#include "engine/line_walk.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/line_walk.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 
 namespace desktop {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "engine/models.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/main_window.h"
-#include "ui/qc_panel_rules.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/qc_panel_rules.h"
 #include "common/window_table.h"
 
 namespace desktop {

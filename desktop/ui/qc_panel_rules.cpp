@@ -1,4 +1,4 @@
-#include "ui/qc_panel_rules.h"
+#include "desktop/ui/qc_panel_rules.h"
 
 #include <cstdio>
 

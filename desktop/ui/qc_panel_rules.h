@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/rz56_reading.h"
+#include "desktop/engine/rz56_reading.h"
 
 namespace desktop {
 

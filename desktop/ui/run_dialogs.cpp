@@ -6,11 +6,11 @@
 #include "common/new_line.h"
 #include "common/record_fields.h"
 #include "common/setup_fields.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "ui/dialogs.h"
-#include "ui/setup_rules.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/dialogs.h"
+#include "desktop/ui/setup_rules.h"
 
 namespace desktop {
 namespace {

@@ -8,17 +8,17 @@
 #include <cstring>
 
 #include "common/timing.h"
-#include "engine/gps_reader.h"
-#include "engine/models.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/records.h"
-#include "engine/rz56_link.h"
-#include "engine/rz56_reading.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/logging_commands.h"
-#include "ui/run_start.h"
+#include "desktop/engine/gps_reader.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/readers.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/rz56_link.h"
+#include "desktop/engine/rz56_reading.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/logging_commands.h"
+#include "desktop/ui/run_start.h"
 
 namespace desktop {
 namespace {

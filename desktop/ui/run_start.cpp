@@ -1,17 +1,17 @@
 // Action 0 of the start screen: the port checks, the run's state and plot scales, the links and
 // the logging window; and action 4, the GPS monitor.
-#include "ui/run_start.h"
+#include "desktop/ui/run_start.h"
 
 #include <cstdio>
 
-#include "engine/models.h"
-#include "engine/ports.h"
-#include "engine/state.h"
-#include "engine/plot_scale.h"
-#include "engine/settings.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/settings.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
+#include "desktop/ui/start_screen.h"
 
 namespace desktop {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <string>
 
-#include "engine/models.h"
-#include "engine/state.h"
-#include "ui/dialogs.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/dialogs.h"
 #include "common/timing.h"
-#include "engine/data_file_create.h"
-#include "engine/meter_reading.h"
-#include "engine/plot_scale.h"
-#include "engine/records.h"
-#include "engine/rz56_reading.h"
-#include "engine/settings.h"
-#include "ui/logging.h"
-#include "ui/logging_commands.h"
-#include "ui/plot.h"
-#include "ui/run_start.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/data_file_create.h"
+#include "desktop/engine/meter_reading.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/rz56_reading.h"
+#include "desktop/engine/settings.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/logging_commands.h"
+#include "desktop/ui/plot.h"
+#include "desktop/ui/run_start.h"
+#include "desktop/ui/start_screen.h"
 
 namespace desktop {
 namespace {

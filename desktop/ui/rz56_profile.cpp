@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/line_walk.h"
-#include "engine/models.h"
-#include "engine/rz56_convert.h"
-#include "engine/rz56_frames.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
+#include "desktop/engine/line_walk.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/rz56_convert.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 
 namespace desktop {
 namespace {

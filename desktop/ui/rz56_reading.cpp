@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/meter_reading.h"
-#include "engine/records.h"
-#include "engine/rz56_frames.h"
-#include "engine/rz56_reading.h"
-#include "engine/state.h"
-#include "ui/logging.h"
+#include "desktop/engine/meter_reading.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/rz56_reading.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 
 namespace desktop {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "common/new_line.h"
 #include "common/record_fields.h"
-#include "engine/models.h"
-#include "engine/plot_scale.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "engine/timing.h"
-#include "ui/dialogs.h"
-#include "ui/setup_rules.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
+#include "desktop/ui/dialogs.h"
+#include "desktop/ui/setup_rules.h"
 
 namespace desktop {
 namespace {

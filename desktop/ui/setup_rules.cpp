@@ -1,11 +1,11 @@
-#include "ui/setup_rules.h"
+#include "desktop/ui/setup_rules.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "engine/models.h"
-#include "engine/state.h"
-#include "resources/dialog_ids.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/dialog_ids.h"
 
 namespace desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/start_screen.h"
+#include "desktop/ui/start_screen.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/setup_fields.h"
-#include "engine/ports.h"
+#include "desktop/engine/ports.h"
 
 namespace desktop {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/models.h"
-#include "engine/state.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 

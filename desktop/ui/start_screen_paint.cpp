@@ -3,10 +3,10 @@
 // ends; the splash is loaded once and kept until the window goes.
 #include <cstring>
 
-#include "engine/models.h"
-#include "engine/state.h"
-#include "ui/main_window.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/start_screen.h"
 
 namespace desktop {
 namespace {

@@ -1,7 +1,7 @@
 // Filling BuildConfig: once by each program's main(), per case by the tests' helper.
 #pragma once
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

@@ -1,10 +1,10 @@
-#include "engine/decoders.h"
+#include "handheld/engine/decoders.h"
 
 #include <cstring>
 
 #include "common/decoders.h"
-#include "engine/state.h"
 #include "handheld/engine/models.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 namespace {

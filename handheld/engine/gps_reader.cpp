@@ -1,10 +1,10 @@
-#include "engine/gps_reader.h"
+#include "handheld/engine/gps_reader.h"
 
-#include "engine/nmea.h"
+#include "handheld/engine/nmea.h"
 #include "common/reader_port.h"
-#include "engine/readers.h"
-#include "engine/records.h"
-#include "engine/state.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

@@ -1,8 +1,8 @@
-#include "engine/ice.h"
+#include "handheld/engine/ice.h"
 
 #include <cstring>
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

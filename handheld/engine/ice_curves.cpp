@@ -5,7 +5,7 @@
 //   build/dev/tools/icecurves > handheld/engine/ice_curves.cpp
 // k = 0 are the measured curves; the others are the layered-earth model's values (see
 // tools/icecurves), rounded as the measured ones, with the measured end values at 0 and 7.0 m.
-#include "engine/ice.h"
+#include "handheld/engine/ice.h"
 
 namespace handheld {
 

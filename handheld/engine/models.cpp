@@ -1,6 +1,6 @@
-#include "engine/models.h"
+#include "handheld/engine/models.h"
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

@@ -1,8 +1,8 @@
-#include "engine/nmea.h"
+#include "handheld/engine/nmea.h"
 
 #include <windows.h>
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

@@ -1,9 +1,9 @@
-#include "engine/ports.h"
+#include "handheld/engine/ports.h"
 
 #include <cwchar>
 
 #include "common/serial_lines.h"
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

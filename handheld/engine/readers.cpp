@@ -1,11 +1,11 @@
-#include "engine/readers.h"
+#include "handheld/engine/readers.h"
 
 #include "common/frame_readers.h"
 #include "common/framers.h"
-#include "engine/ports.h"
+#include "handheld/engine/ports.h"
 #include "common/reader_port.h"
-#include "engine/state.h"
-#include "engine/timing.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
 
 namespace handheld {
 

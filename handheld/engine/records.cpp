@@ -1,12 +1,12 @@
-#include "engine/records.h"
+#include "handheld/engine/records.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
-#include "engine/decoders.h"
-#include "engine/state.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

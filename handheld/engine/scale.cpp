@@ -1,4 +1,4 @@
-#include "engine/scale.h"
+#include "handheld/engine/scale.h"
 
 #include <cmath>
 

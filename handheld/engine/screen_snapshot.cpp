@@ -1,6 +1,6 @@
-#include "engine/screen_snapshot.h"
+#include "handheld/engine/screen_snapshot.h"
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

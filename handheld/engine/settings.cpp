@@ -1,4 +1,4 @@
-#include "engine/settings.h"
+#include "handheld/engine/settings.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <cwchar>
 
 #include "common/settings_file.h"
-#include "engine/scale.h"
-#include "engine/state.h"
-#include "engine/timing.h"
+#include "handheld/engine/scale.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
 
 namespace handheld {
 

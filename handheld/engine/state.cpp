@@ -1,9 +1,9 @@
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 #include <cstring>
 
-#include "engine/build_config.h"
-#include "engine/ice.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/ice.h"
 
 namespace handheld {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/data_file.h"
-#include "engine/models.h"
+#include "handheld/engine/models.h"
 
 namespace handheld {
 

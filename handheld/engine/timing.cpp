@@ -1,9 +1,9 @@
-#include "engine/timing.h"
+#include "handheld/engine/timing.h"
 
 #include <cmath>
 
 #include "common/whole_numbers.h"
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

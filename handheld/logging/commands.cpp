@@ -1,8 +1,8 @@
-#include "logging/commands.h"
+#include "handheld/logging/commands.h"
 
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

@@ -6,10 +6,10 @@
 #include <cwchar>
 #include <iterator>
 
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/data_file_naming.h"
-#include "logging/logging.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/data_file_naming.h"
+#include "handheld/logging/logging.h"
 
 namespace handheld {
 

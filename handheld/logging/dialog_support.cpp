@@ -1,8 +1,8 @@
-#include "logging/dialog_support.h"
+#include "handheld/logging/dialog_support.h"
 
 #include <aygshell.h>
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

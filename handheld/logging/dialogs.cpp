@@ -1,13 +1,13 @@
-#include "logging/dialogs.h"
+#include "handheld/logging/dialogs.h"
 
 #include <cwchar>
 
 #include "common/new_line.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

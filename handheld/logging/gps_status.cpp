@@ -1,13 +1,13 @@
 // The GPS status row: OnGpsSentence draws what DecideGpsRow makes of the sentence the GPS reader
 // hands over, then clears the sentence.
-#include "logging/gps_status.h"
+#include "handheld/logging/gps_status.h"
 
 #include <cstring>
 
-#include "engine/nmea.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/nmea.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

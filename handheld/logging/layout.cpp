@@ -1,11 +1,11 @@
-#include "logging/layout.h"
+#include "handheld/logging/layout.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <initializer_list>
 
-#include "engine/state.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/screen_snapshot.h"
-#include "logging/logging.h"
+#include "handheld/engine/screen_snapshot.h"
+#include "handheld/logging/logging.h"
 
 namespace handheld {
 

@@ -3,11 +3,11 @@
 #include <cwchar>
 #include <string>
 
-#include "engine/readers.h"
-#include "engine/state.h"
-#include "logging/layout.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/layout.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 #include "common/window_table.h"
 
 namespace handheld {

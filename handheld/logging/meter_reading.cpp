@@ -5,13 +5,13 @@
 
 #include <cwchar>
 
-#include "engine/decoders.h"
-#include "engine/ice.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/meter_reading.h"
-#include "logging/screen.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/meter_reading.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

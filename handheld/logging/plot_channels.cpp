@@ -1,6 +1,6 @@
 // Plot channels and scales: the channel selection by model and survey mode, the value-to-row rule,
 // the grid rows, the per-model defaults and the colour chooser.
-#include "logging/plot_channels.h"
+#include "handheld/logging/plot_channels.h"
 
 #include <windows.h>
 
@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "common/trace_choice.h"
-#include "engine/ice.h"
-#include "engine/scale.h"
-#include "engine/state.h"
-#include "logging/logging.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/scale.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 
 namespace handheld {
 namespace {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/ice.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/plot_channels.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/plot_channels.h"
 
 namespace handheld {
 namespace {

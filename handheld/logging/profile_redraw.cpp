@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include "common/profile_walk.h"
-#include "engine/decoders.h"
-#include "engine/ice.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/plot_channels.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/plot_channels.h"
 
 namespace handheld {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

@@ -6,16 +6,16 @@
 // every modal call and stops there.
 #include <cwchar>
 
-#include "engine/gps_reader.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "logging/commands.h"
-#include "logging/dialogs.h"
-#include "logging/logging.h"
-#include "logging/meter_reading.h"
-#include "logging/screen.h"
-#include "logging/dialog_support.h"
+#include "handheld/engine/gps_reader.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/commands.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/meter_reading.h"
+#include "handheld/logging/screen.h"
+#include "handheld/logging/dialog_support.h"
 
 namespace handheld {
 

@@ -2,16 +2,16 @@
 // recorded, averages Manual-mode samples, writes the reading record, moves the station on, plots
 // the reading and shows its values. While the field calibration runs, every reading drives the
 // calibration instead.
-#include "logging/rz27mk2_reading.h"
+#include "handheld/logging/rz27mk2_reading.h"
 
 #include <cstring>
 
-#include "engine/decoders.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "logging/logging.h"
-#include "logging/meter_reading.h"
-#include "logging/screen.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/settings.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/meter_reading.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/rz27mk2_reading.h"
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 

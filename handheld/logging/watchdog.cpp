@@ -3,10 +3,10 @@
 // the curves, and the sixth in a row ends the run (the RZ45 build never gets there).
 #include <cstdint>
 
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

@@ -1,11 +1,11 @@
 // The ZOL12 reading handler: shows the ice thickness and the inphase of every frame and, while
 // Logging, records each reading and moves the station on by one increment per reading.
-#include "engine/decoders.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/meter_reading.h"
-#include "logging/screen.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/meter_reading.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 

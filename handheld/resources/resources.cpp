@@ -1,14 +1,14 @@
 // The handheld program's resource tables: one constant table per build (model, ice option, storage
 // root), made at compile time from per-model rows. Bitmaps are generated stand-ins: a solid colour
 // with the instrument's name, at the sizes the title screen lays out.
-#include "resources/resources.h"
+#include "handheld/resources/resources.h"
 
 #include <array>
 #include <iterator>
 #include <vector>
 
-#include "engine/state.h"
-#include "resources/templates.h"
+#include "handheld/engine/state.h"
+#include "handheld/resources/templates.h"
 
 namespace handheld {
 namespace {

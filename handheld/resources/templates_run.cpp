@@ -2,7 +2,7 @@
 // 9-point dialog font and the caption's OK box, with no buttons in the client area.
 #include <cstddef>
 
-#include "resources/templates.h"
+#include "handheld/resources/templates.h"
 
 namespace handheld {
 namespace {

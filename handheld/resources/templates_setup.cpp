@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cwchar>
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 #include "common/template_items.h"
-#include "resources/templates.h"
+#include "handheld/resources/templates.h"
 
 namespace handheld {
 namespace {

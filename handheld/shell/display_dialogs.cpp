@@ -1,12 +1,12 @@
 // The display options dialog (channels shown, colours, line widths, grid and, with the ice option,
 // the profile shown) and the profile scale dialog. Colours and widths are live while the display
 // options are open and go back on Cancel; both dialogs save the settings file on OK.
-#include "engine/scale.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "logging/dialogs.h"
-#include "logging/logging.h"
-#include "shell/setup_dialogs.h"
+#include "handheld/engine/scale.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/logging/logging.h"
+#include "handheld/shell/setup_dialogs.h"
 
 namespace handheld {
 namespace {

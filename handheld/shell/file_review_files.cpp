@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ice.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/data_file_naming.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/data_file_naming.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
 
 namespace handheld {
 

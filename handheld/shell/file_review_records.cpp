@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/decoders.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "shell/file_review_rules.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/file_review_rules.h"
 
 namespace handheld {
 

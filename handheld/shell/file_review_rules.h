@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/screen_snapshot.h"
+#include "handheld/engine/screen_snapshot.h"
 
 namespace handheld {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "engine/state.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
 
 namespace handheld {
 

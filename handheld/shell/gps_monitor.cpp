@@ -1,13 +1,13 @@
 // The GPS monitor window (MonitorGPSWnd): the lines of the GPS receiver in a list, and four buttons
 // that pause and resume the display, send a command to the receiver and leave. The monitor's reader
 // (GpsMonitorThread) stores each line and has this window painted; the paint adds the line.
-#include "shell/gps_monitor.h"
+#include "handheld/shell/gps_monitor.h"
 
-#include "engine/state.h"
-#include "engine/timing.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
 #include "common/window_table.h"
-#include "logging/dialog_support.h"
-#include "shell/shell.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

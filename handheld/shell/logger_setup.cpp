@@ -1,10 +1,10 @@
 // The logger setup dialog (instrument type and port, marker, units, audio, pause key and the ice
 // options) and the GPS port setup dialog. Both store on OK and save the settings file; Cancel
 // changes nothing. "Monitor GPS Output" stores the GPS values without saving them.
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "shell/setup_dialogs.h"
-#include "shell/shell.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/setup_dialogs.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

@@ -1,10 +1,10 @@
 // The main menu: buttons and keys to actions, the selection frame, and actions 1 to 6.
-#include "engine/gps_reader.h"
-#include "engine/ports.h"
-#include "engine/state.h"
-#include "engine/timing.h"
-#include "logging/dialog_support.h"
-#include "shell/shell.h"
+#include "handheld/engine/gps_reader.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

@@ -5,12 +5,12 @@
 #include <cwchar>
 
 #include "common/window_table.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "engine/timing.h"
-#include "logging/logging.h"
-#include "logging/dialog_support.h"
-#include "shell/shell.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

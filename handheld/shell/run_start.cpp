@@ -1,14 +1,14 @@
 // The start of a survey run (the menu's Monitor/Log): the uptime and port checks, the run's state,
 // the instrument port and its reader, the watchdog timer, GPS, and the logging window.
-#include "engine/gps_reader.h"
-#include "engine/ice.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/state.h"
-#include "engine/timing.h"
-#include "logging/logging.h"
-#include "logging/dialog_support.h"
-#include "shell/shell.h"
+#include "handheld/engine/gps_reader.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

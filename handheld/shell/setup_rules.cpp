@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "engine/state.h"
-#include "shell/setup_dialogs.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/setup_dialogs.h"
 
 namespace handheld {
 namespace {

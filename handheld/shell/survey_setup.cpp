@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "common/new_line.h"
-#include "engine/records.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "engine/timing.h"
-#include "shell/setup_dialogs.h"
-#include "shell/shell.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
+#include "handheld/shell/setup_dialogs.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

@@ -1,12 +1,12 @@
 // The title screen behind the main menu's buttons: panel, separator, frame with a tick beside each
 // button, the version text and the build's three bitmaps. Every paint makes its own pens, brush,
 // bitmaps and memory DCs and frees them before it ends.
-#include "shell/title.h"
+#include "handheld/shell/title.h"
 
 #include <cwchar>
 
-#include "engine/state.h"
-#include "shell/shell.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

@@ -1,6 +1,6 @@
 #include <cwchar>
 
-#include "shell/shell.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

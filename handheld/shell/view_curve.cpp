@@ -2,14 +2,14 @@
 // of ViewFilesWnd, which shows the slot under the bar.
 #include <algorithm>
 
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/plot_channels.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/plot_channels.h"
+#include "handheld/logging/screen.h"
 #include "common/window_table.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
-#include "shell/shell.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

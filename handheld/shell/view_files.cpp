@@ -7,14 +7,14 @@
 #include <cwchar>
 #include <string>
 
-#include "engine/state.h"
-#include "logging/dialogs.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/logging/screen.h"
 #include "common/window_table.h"
-#include "logging/dialog_support.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
-#include "shell/shell.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 

@@ -22,9 +22,9 @@
 
 #include "app_test_support.h"
 #include "child_process.h"
-#include "engine/readers.h"
-#include "engine/state.h"
-#include "shell/shell.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/shell.h"
 #include "sim/instrument.h"
 
 namespace handheld {

@@ -13,8 +13,8 @@
 
 #include "child_process.h"
 #include "driver/scripted_survey.h"
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "child_process.h"
 #include "driver/scripted_survey.h"
 #include "engine_test_support.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "logging/commands.h"
-#include "logging/logging.h"
-#include "shell/shell.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/commands.h"
+#include "handheld/logging/logging.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

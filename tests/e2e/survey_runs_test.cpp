@@ -23,8 +23,8 @@
 #include "pty_feed.h"
 #include "survey_file_checks.h"
 #include "driver/scripted_survey.h"
-#include "engine/state.h"
-#include "logging/logging.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 

@@ -4,14 +4,14 @@
 
 #include <atomic>
 
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/gps_status.h"
-#include "logging/logging.h"
-#include "resources/resources.h"
-#include "shell/file_review.h"
-#include "shell/gps_monitor.h"
-#include "shell/shell.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/gps_status.h"
+#include "handheld/logging/logging.h"
+#include "handheld/resources/resources.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/gps_monitor.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld::test {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/build_config.h"
+#include "handheld/engine/build_config.h"
 
 namespace handheld::test {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/state.h"
 #include "root_files.h"
 
 namespace handheld::test {

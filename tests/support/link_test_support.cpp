@@ -1,7 +1,7 @@
 #include "link_test_support.h"
 
-#include "engine/readers.h"
-#include "engine/state.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
 
 namespace handheld::test {
 

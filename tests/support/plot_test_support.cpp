@@ -2,8 +2,8 @@
 
 #include <plat/testing.h>
 
-#include "engine/state.h"
-#include "logging/logging.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 
 namespace handheld::test {
 

@@ -5,7 +5,7 @@
 #include <plat/testing.h>
 #include <windows.h>
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld::test {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "engine/ice.h"
+#include "handheld/engine/ice.h"
 #include "icecurves/model.h"
 #include "icecurves/table.h"
 

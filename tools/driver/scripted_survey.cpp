@@ -4,15 +4,15 @@
 
 #include <memory>
 
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "logging/gps_status.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
-#include "resources/resources.h"
-#include "shell/shell.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/gps_status.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
+#include "handheld/resources/resources.h"
+#include "handheld/shell/shell.h"
 
 namespace survey {
 

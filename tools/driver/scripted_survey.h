@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/driver_steps.h"
-#include "engine/build_config.h"
+#include "handheld/engine/build_config.h"
 
 namespace survey {
 

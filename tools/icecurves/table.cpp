@@ -114,7 +114,7 @@ std::string TableSource(const TableText& table) {
       "//   build/dev/tools/icecurves > handheld/engine/ice_curves.cpp\n"
       "// k = 0 are the measured curves; the others are the layered-earth model's values (see\n"
       "// tools/icecurves), rounded as the measured ones, with the measured end values at 0 and 7.0 m.\n"
-      "#include \"engine/ice.h\"\n"
+      "#include \"handheld/engine/ice.h\"\n"
       "\n"
       "namespace handheld {\n"
       "\n"

@@ -16,8 +16,8 @@
 
 #include "driver/desktop_survey.h"
 #include "driver/scripted_survey.h"
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
 #include "sim/cli.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
-#include "engine/state.h"
-#include "ui/logging.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 
 namespace {
 

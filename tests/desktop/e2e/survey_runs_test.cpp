@@ -19,15 +19,15 @@
 
 #include "child_process.h"
 #include "common/record_fields.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 #include "driver/desktop_survey.h"
-#include "engine/decoders.h"
-#include "engine/messages.h"
-#include "engine/state.h"
 #include "pty_feed.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "survey_file_checks.h"
-#include "ui/logging.h"
 
 namespace desktop {
 namespace {

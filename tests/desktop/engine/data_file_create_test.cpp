@@ -1,7 +1,7 @@
 // Creating a data file through a scripted save dialog: the proposal and its letters, the warning
 // and the dialog again for a name that cannot be created, Cancel, the base name up to the last
 // dot, and the data folder that follows the file into the settings and the next dialog.
-#include "engine/data_file_create.h"
+#include "desktop/engine/data_file_create.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/settings.h"
-#include "engine/state.h"
 
 namespace desktop {
 namespace {

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "timed_writers.h"
 
 namespace desktop {

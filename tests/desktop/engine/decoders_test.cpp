@@ -1,4 +1,4 @@
-#include "engine/decoders.h"
+#include "desktop/engine/decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/plot_scale.h"
-#include "engine/state.h"
 
 namespace desktop {
 namespace {

@@ -1,6 +1,6 @@
 // The GPS box's decision: each sentence's field texts, the position's validity, the lamps and the
 // GGA count, by table; checksums play no part.
-#include "engine/gps_box.h"
+#include "desktop/engine/gps_box.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "child_process.h"
 #include "common/nmea.h"
+#include "desktop/engine/gps_reader.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/gps_reader.h"
-#include "engine/messages.h"
-#include "engine/ports.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "link_windows.h"
 #include "sim/gps.h"
 

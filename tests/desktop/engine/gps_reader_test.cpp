@@ -3,7 +3,7 @@
 // monitor reader (repaints, "NO DATA", the pause), the old-reader rule of both, and the GPS
 // simulator of the simulator build.
 // test-labels: threads
-#include "engine/gps_reader.h"
+#include "desktop/engine/gps_reader.h"
 
 #include <gtest/gtest.h>
 #include <plat/test_clock.h>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "common/nmea.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/messages.h"
-#include "engine/ports.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "gps_line_cases.h"
 #include "gps_reader_fixture.h"
 #include "link_windows.h"

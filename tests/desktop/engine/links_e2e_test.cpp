@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/readers.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/state.h"
 #include "reader_windows.h"
 #include "sim/instrument.h"
 

@@ -1,7 +1,7 @@
 // The desktop meter handler's pure parts as tables: the numbers panel's cells by model and frame
 // kind, the second field of an average, the marker field, the counter, station and time texts, the
 // station count of recorded readings, the logging times, and the drop of an average cut short.
-#include "engine/meter_reading.h"
+#include "desktop/engine/meter_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

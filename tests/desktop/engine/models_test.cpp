@@ -1,5 +1,5 @@
 // The model rows: each model finds its own row, and the build's record length follows it.
-#include "engine/models.h"
+#include "desktop/engine/models.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Profile scale arithmetic: grid rows of a range (with the guards for a plot of no height and a
 // zero row on an edge), pixel factors, rows clamped to the drawing coordinates, and the reading
 // interval in milliseconds.
-#include "engine/plot_scale.h"
+#include "desktop/engine/plot_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The desktop's channel selection by model and settings: the rows it shares with the handheld and
 // the desktop's own (readings per station kept in Auto and Wheel, one per station for the RZ27-MK2
 // in Manual, no channels 4 to 7 on the RZ27-MK2-1, nothing for the RZ56 builds).
-#include "engine/plot_traces.h"
+#include "desktop/engine/plot_traces.h"
 
 #include <gtest/gtest.h>
 

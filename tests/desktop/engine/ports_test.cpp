@@ -1,6 +1,6 @@
 // The desktop port openers on virtual ports: names, line settings and time-outs as the recorders
 // see them, one open try, the failure boxes, and settings out of range.
-#include "engine/ports.h"
+#include "desktop/engine/ports.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/state.h"
 #include "port_opener_fixture.h"
 
 namespace desktop {

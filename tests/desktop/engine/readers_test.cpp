@@ -3,7 +3,7 @@
 // values, the reader state, the ZOL12 without event waits, the marker poll, and the end of a run
 // while a reader is held in its send.
 // test-labels: threads
-#include "engine/readers.h"
+#include "desktop/engine/readers.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/ports.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
 #include "desktop_test_support.h"
-#include "engine/ports.h"
-#include "engine/state.h"
-#include "engine/timing.h"
 #include "reader_windows.h"
 
 namespace desktop {

@@ -1,6 +1,6 @@
 // The desktop data file's records byte for byte per build, the groups that go in one append,
 // over-wide values that keep every record at L bytes, and writes that fail or find no file.
-#include "engine/records.h"
+#include "desktop/engine/records.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/models.h"
-#include "engine/state.h"
 
 namespace desktop {
 namespace {

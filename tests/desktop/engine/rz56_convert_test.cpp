@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "desktop/engine/rz56_convert.h"
 #include "desktop_test_support.h"
-#include "engine/rz56_convert.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <string>
 
+#include "desktop/engine/ports.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/rz56_convert.h"
+#include "desktop/engine/rz56_link.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/ports.h"
-#include "engine/records.h"
-#include "engine/rz56_convert.h"
-#include "engine/rz56_link.h"
-#include "engine/state.h"
 #include "rz56_link_support.h"
 #include "sim/rz56_pty.h"
 

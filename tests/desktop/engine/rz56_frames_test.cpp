@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/rz56_frames.h"
+#include "desktop/engine/rz56_frames.h"
 
 namespace {
 

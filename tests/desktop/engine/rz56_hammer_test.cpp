@@ -11,10 +11,10 @@
 
 #include <memory>
 
+#include "desktop/engine/ports.h"
+#include "desktop/engine/rz56_link.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/ports.h"
-#include "engine/rz56_link.h"
-#include "engine/state.h"
 #include "rz56_link_support.h"
 #include "sim/rz56_virtual.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/rz56_handshake.h"
+#include "desktop/engine/rz56_handshake.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The RZ56-MK2 reading decisions: the record flag by tag and mode, the battery volts, the nulling
 // step over the null offsets, and the QC verdict into the panel's state.
-#include "engine/rz56_reading.h"
+#include "desktop/engine/rz56_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
+#include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {

@@ -1,7 +1,7 @@
 // The desktop settings file: default files byte for byte per model, every line kind through a
 // save and a load, the values a load derives, replaced foreign files, and damaged files that load
 // to defined values.
-#include "engine/settings.h"
+#include "desktop/engine/settings.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/models.h"
+#include "desktop/engine/state.h"
+#include "desktop/engine/timing.h"
 #include "desktop_test_support.h"
-#include "engine/models.h"
-#include "engine/state.h"
-#include "engine/timing.h"
 
 namespace desktop {
 namespace {

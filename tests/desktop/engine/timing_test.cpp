@@ -1,14 +1,14 @@
 // Frames per reading from the reading interval, by model, with the intervals no dialog gives.
-#include "engine/timing.h"
+#include "desktop/engine/timing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
 #include "desktop_test_support.h"
-#include "engine/plot_scale.h"
-#include "engine/state.h"
 
 namespace desktop {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/state.h"
 #include "root_files.h"
 
 namespace desktop::test {

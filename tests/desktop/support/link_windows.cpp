@@ -1,8 +1,8 @@
 #include "link_windows.h"
 
-#include "engine/messages.h"
-#include "engine/rz56_frames.h"
-#include "engine/state.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/state.h"
 
 namespace desktop::test {
 

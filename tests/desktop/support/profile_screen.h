@@ -7,10 +7,10 @@
 #include <plat/testing.h>
 #include <windows.h>
 
-#include "engine/plot_scale.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 
 namespace desktop::test {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/messages.h"
-#include "engine/state.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/state.h"
 #include "reader_threads.h"
 
 namespace desktop::test {

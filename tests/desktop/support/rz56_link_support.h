@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/timing.h"
-#include "engine/ports.h"
-#include "engine/rz56_frames.h"
-#include "engine/rz56_link.h"
-#include "engine/state.h"
+#include "desktop/engine/ports.h"
+#include "desktop/engine/rz56_frames.h"
+#include "desktop/engine/rz56_link.h"
+#include "desktop/engine/state.h"
 #include "link_windows.h"
 
 namespace desktop::test {

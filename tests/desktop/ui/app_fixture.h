@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
-#include "resources/resources.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/resources.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/run_start.h"
 #include "sim/rz56_virtual.h"
-#include "ui/logging.h"
-#include "ui/main_window.h"
-#include "ui/run_start.h"
 
 namespace desktop::test {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "engine/models.h"
+#include "desktop/engine/models.h"
 
 namespace desktop {
 namespace {

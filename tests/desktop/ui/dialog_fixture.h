@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/models.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/resources.h"
+#include "desktop/ui/dialogs.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/run_start.h"
 #include "desktop_test_support.h"
-#include "engine/models.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "resources/resources.h"
-#include "ui/dialogs.h"
-#include "ui/logging.h"
-#include "ui/run_start.h"
 
 namespace desktop::test {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/setup_fields.h"
+#include "desktop/engine/ports.h"
+#include "desktop/ui/plot.h"
+#include "desktop/ui/setup_rules.h"
 #include "dialog_fixture.h"
-#include "engine/ports.h"
-#include "ui/plot.h"
-#include "ui/setup_rules.h"
 
 namespace desktop {
 namespace {

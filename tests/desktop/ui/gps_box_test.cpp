@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "engine/messages.h"
-#include "engine/state.h"
-#include "ui/logging.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 
 namespace desktop {
 namespace {

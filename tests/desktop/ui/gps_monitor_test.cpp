@@ -1,6 +1,6 @@
 // The GPS monitor: its input decoder (buttons, Tab, Enter and the letters, with Go refused while
 // running and Pause while paused) and the command line it sends.
-#include "ui/gps_monitor.h"
+#include "desktop/ui/gps_monitor.h"
 
 #include <gtest/gtest.h>
 

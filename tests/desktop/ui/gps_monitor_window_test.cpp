@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "ui/gps_monitor.h"
-#include "ui/start_screen.h"
+#include "desktop/ui/gps_monitor.h"
+#include "desktop/ui/start_screen.h"
 
 namespace desktop {
 namespace {

@@ -1,13 +1,13 @@
 // The logging window's decoder: what every button of every set does after the remap, the keys by
 // state and pause key, the phases that refuse commands, and the meter watchdog's decision.
-#include "ui/logging_commands.h"
+#include "desktop/ui/logging_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/state.h"
-#include "ui/logging_layout.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging_layout.h"
 
 namespace desktop {
 namespace {

@@ -1,6 +1,6 @@
 // The logging window's geometry: children, button sets and text fields for the standard window with
 // a line height of 18, per build.
-#include "ui/logging_layout.h"
+#include "desktop/ui/logging_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
-#include "engine/state.h"
-#include "ui/logging.h"
-#include "ui/logging_commands.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/logging_commands.h"
 
 namespace desktop {
 namespace {

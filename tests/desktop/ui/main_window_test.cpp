@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "engine/state.h"
-#include "ui/main_window.h"
-#include "ui/start_screen.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/main_window.h"
+#include "desktop/ui/start_screen.h"
 
 namespace desktop {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 #include "sim/instrument.h"
-#include "ui/logging.h"
 
 namespace desktop {
 namespace {

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/plot.h"
 #include "desktop_test_support.h"
-#include "engine/decoders.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "pixel_sets.h"
 #include "profile_frames.h"
 #include "profile_screen.h"
-#include "ui/logging.h"
-#include "ui/plot.h"
 
 namespace desktop {
 namespace {

@@ -1,5 +1,5 @@
 // The QC panel's step machine: buttons, keys and ticks to its next step, and its paint by step.
-#include "ui/qc_panel_rules.h"
+#include "desktop/ui/qc_panel_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "desktop/engine/settings.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/dialogs.h"
 #include "desktop_test_support.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "ui/dialogs.h"
 
 namespace desktop {
 namespace {

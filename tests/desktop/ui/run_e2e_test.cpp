@@ -14,9 +14,9 @@
 
 #include "app_fixture.h"
 #include "child_process.h"
+#include "desktop/engine/messages.h"
+#include "desktop/ui/logging.h"
 #include "desktop_test_support.h"
-#include "engine/messages.h"
-#include "ui/logging.h"
 
 namespace desktop {
 namespace {

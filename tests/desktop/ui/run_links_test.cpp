@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "desktop/engine/gps_reader.h"
+#include "desktop/engine/messages.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/run_start.h"
 #include "desktop_test_support.h"
-#include "engine/gps_reader.h"
-#include "engine/messages.h"
-#include "engine/models.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
-#include "ui/logging.h"
-#include "ui/run_start.h"
 
 namespace desktop {
 namespace {

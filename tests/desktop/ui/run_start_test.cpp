@@ -1,13 +1,13 @@
 // The start of a run: the port refusals, and the run state a start leaves.
 // test-labels: threads
-#include "ui/run_start.h"
+#include "desktop/ui/run_start.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
 #include "app_fixture.h"
-#include "engine/state.h"
-#include "ui/logging.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 
 namespace desktop {
 namespace {

@@ -16,12 +16,12 @@
 #include "app_fixture.h"
 #include "child_process.h"
 #include "common/rz27mk2_reading.h"
+#include "desktop/engine/build_config.h"
+#include "desktop/engine/state.h"
+#include "desktop/resources/resources.h"
+#include "desktop/ui/logging.h"
+#include "desktop/ui/main_window.h"
 #include "desktop_test_support.h"
-#include "engine/build_config.h"
-#include "engine/state.h"
-#include "resources/resources.h"
-#include "ui/logging.h"
-#include "ui/main_window.h"
 
 namespace desktop {
 namespace {

@@ -13,12 +13,12 @@
 
 #include "app_fixture.h"
 #include "common/rz27mk2_reading.h"
+#include "desktop/engine/decoders.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 #include "desktop_test_support.h"
-#include "engine/decoders.h"
-#include "engine/state.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
-#include "ui/logging.h"
 
 namespace desktop {
 namespace {

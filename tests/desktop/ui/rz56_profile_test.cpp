@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/records.h"
+#include "desktop/engine/rz56_convert.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 #include "desktop_test_support.h"
-#include "engine/plot_scale.h"
-#include "engine/records.h"
-#include "engine/rz56_convert.h"
-#include "engine/state.h"
 #include "profile_screen.h"
-#include "ui/logging.h"
 
 namespace desktop {
 namespace {

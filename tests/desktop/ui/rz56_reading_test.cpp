@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "desktop/engine/plot_scale.h"
+#include "desktop/engine/state.h"
+#include "desktop/ui/logging.h"
 #include "desktop_test_support.h"
-#include "engine/plot_scale.h"
-#include "engine/state.h"
-#include "ui/logging.h"
 
 namespace desktop {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "common/record_fields.h"
 #include "common/settings_file.h"
+#include "desktop/ui/start_screen.h"
 #include "dialog_fixture.h"
-#include "ui/start_screen.h"
 
 namespace desktop {
 namespace {

@@ -1,6 +1,6 @@
 // The start screen's choices: menu keys, titles, version and splash by build, the summary texts and
 // the setup templates.
-#include "ui/start_screen.h"
+#include "desktop/ui/start_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
+#include "desktop/engine/models.h"
+#include "desktop/resources/templates.h"
 #include "dialog_fixture.h"
-#include "engine/models.h"
-#include "resources/templates.h"
 
 namespace desktop {
 namespace {

@@ -10,8 +10,8 @@
 #include <cwchar>
 #include <string>
 
-#include "engine/records.h"
 #include "engine_test_support.h"
+#include "handheld/engine/records.h"
 #include "timed_writers.h"
 
 namespace handheld {

@@ -1,6 +1,6 @@
 // Frame decoders: the worked cases per model as tables, live against record decoding, and hostile
 // bytes and settings.
-#include "engine/decoders.h"
+#include "handheld/engine/decoders.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>

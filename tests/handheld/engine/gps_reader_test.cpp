@@ -2,7 +2,7 @@
 // its end handshake, the GPS data of a logging run beside the UI thread's events, and the
 // monitor reader's synchronous repaints, "NO DATA" and suspension.
 // test-labels: threads
-#include "engine/gps_reader.h"
+#include "handheld/engine/gps_reader.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/nmea.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
 #include "gps_line_cases.h"
 #include "gps_reader_fixture.h"
+#include "handheld/engine/nmea.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
 #include "link_test_support.h"
 #include "sim/gps.h"
 

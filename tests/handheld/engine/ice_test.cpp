@@ -1,15 +1,15 @@
 // Ice-thickness conversion: the worked values of both meter types, the limits of all 22 curves,
 // every segment of every curve, the curve loads, the thickness channel, and look-ups while the
 // curve in force is not the one of the type and index.
-#include "engine/ice.h"
+#include "handheld/engine/ice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/state.h"
 #include "engine_test_support.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "child_process.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
 #include "link_test_support.h"
 #include "sim/instrument.h"
 

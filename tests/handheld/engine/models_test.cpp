@@ -1,13 +1,13 @@
 // The model table against the facts the program states per model: file names and tags, the link,
 // the title screen and the setup captions. A shifted or mistyped cell shows as the model's row.
-#include "engine/models.h"
+#include "handheld/engine/models.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/build_config.h"
-#include "engine/state.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/nmea.h"
+#include "handheld/engine/nmea.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 namespace {

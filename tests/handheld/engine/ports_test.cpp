@@ -1,6 +1,6 @@
 // The serial port openers on virtual ports: COM numbers, line settings and time-outs as the
 // recorders see them, the GPS port's ten tries, the failure boxes, and settings out of range.
-#include "engine/ports.h"
+#include "handheld/engine/ports.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/state.h"
 #include "engine_test_support.h"
+#include "handheld/engine/state.h"
 #include "port_opener_fixture.h"
 
 namespace handheld {

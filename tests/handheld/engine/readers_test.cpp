@@ -3,7 +3,7 @@
 // the watchdog a reading feeds, the probe's readings per second, and the marker watcher that reads
 // the lines at each CTS change.
 // test-labels: threads
-#include "engine/readers.h"
+#include "handheld/engine/readers.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ports.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/state.h"
 #include "link_test_support.h"
 
 namespace handheld {

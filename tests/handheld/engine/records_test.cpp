@@ -1,4 +1,4 @@
-#include "engine/records.h"
+#include "handheld/engine/records.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>

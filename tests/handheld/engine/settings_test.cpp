@@ -1,4 +1,4 @@
-#include "engine/settings.h"
+#include "handheld/engine/settings.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/scale.h"
-#include "engine/state.h"
-#include "engine/timing.h"
 #include "engine_test_support.h"
+#include "handheld/engine/scale.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
 
 namespace handheld {
 namespace {

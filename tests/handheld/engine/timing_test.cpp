@@ -1,12 +1,12 @@
 // test-labels: threads
-#include "engine/timing.h"
+#include "handheld/engine/timing.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
 
-#include "engine/state.h"
 #include "engine_test_support.h"
+#include "handheld/engine/state.h"
 
 namespace handheld {
 namespace {

@@ -1,15 +1,15 @@
 // The logging command decoder by run state, model, orientation, pause key and soft marker; the
 // keyboard selection; the soft-marker release; the pause buttons; the run's dialog templates.
-#include "logging/commands.h"
+#include "handheld/logging/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "engine/state.h"
-#include "logging/dialogs.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/logging/screen.h"
 
 namespace handheld {
 namespace {

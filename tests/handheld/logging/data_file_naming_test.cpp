@@ -1,6 +1,6 @@
 // Data-file names and creation: the proposal and the base-name rule by table, then Create File in
 // the logging window with its save dialog, the warning for an existing name, and the failures.
-#include "logging/data_file_naming.h"
+#include "handheld/logging/data_file_naming.h"
 
 #include <set>
 

@@ -2,7 +2,7 @@
 // window fed by the GPS simulator through the GPS reader on a virtual port: the mark, the count
 // while Logging, the "??" path, and a row that stands still during an RZ27-MK2 calibration.
 // test-labels: threads
-#include "logging/gps_status.h"
+#include "handheld/logging/gps_status.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/nmea.h"
-#include "logging/screen.h"
+#include "handheld/engine/nmea.h"
+#include "handheld/logging/screen.h"
 #include "logging_fixture.h"
 #include "sim/gps.h"
 #include "sim/virtual_sink.h"

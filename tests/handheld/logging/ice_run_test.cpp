@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "engine/state.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
 #include "plot_test_support.h"
 
 namespace handheld {

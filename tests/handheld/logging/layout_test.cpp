@@ -1,6 +1,6 @@
 // The logging window's field geometry from measured text widths: both orientations in full, then
 // the variations by model, survey mode and the ice option.
-#include "logging/layout.h"
+#include "handheld/logging/layout.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
-#include "logging/screen.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/screen.h"
 
 // RECT lives in the global namespace, so its comparison and printer do too.
 inline void PrintTo(const RECT& r, std::ostream* os) {

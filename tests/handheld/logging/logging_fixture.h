@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/build_config.h"
-#include "engine/gps_reader.h"
-#include "engine/ports.h"
-#include "engine/readers.h"
-#include "engine/records.h"
-#include "engine/state.h"
-#include "engine/timing.h"
 #include "engine_test_support.h"
-#include "logging/gps_status.h"
-#include "logging/logging.h"
-#include "resources/resources.h"
+#include "handheld/engine/build_config.h"
+#include "handheld/engine/gps_reader.h"
+#include "handheld/engine/ports.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/engine/timing.h"
+#include "handheld/logging/gps_status.h"
+#include "handheld/logging/logging.h"
+#include "handheld/resources/resources.h"
 
 namespace handheld::test {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
-#include "logging/commands.h"
-#include "logging/layout.h"
-#include "logging/screen.h"
+#include "handheld/engine/records.h"
+#include "handheld/logging/commands.h"
+#include "handheld/logging/layout.h"
+#include "handheld/logging/screen.h"
 #include "logging_fixture.h"
 
 namespace handheld {

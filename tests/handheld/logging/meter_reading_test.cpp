@@ -3,7 +3,7 @@
 // Manual averages, the held trigger, two readings per station, Auto recording, and a pause or an
 // end in the middle of an average.
 // test-labels: threads
-#include "logging/meter_reading.h"
+#include "handheld/logging/meter_reading.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -16,7 +16,7 @@
 
 #include "../../../platform/src/font.h"
 
-#include "logging/screen.h"
+#include "handheld/logging/screen.h"
 #include "logging_fixture.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"

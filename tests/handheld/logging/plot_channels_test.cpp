@@ -1,6 +1,6 @@
 // Plot channels and scales: the channel selection by model and mode, values to rows, the grid rows
 // of a range, the per-model defaults and the colour chooser.
-#include "logging/plot_channels.h"
+#include "handheld/logging/plot_channels.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -9,10 +9,10 @@
 #include <cfloat>
 #include <vector>
 
-#include "engine/scale.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/logging.h"
+#include "handheld/engine/scale.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 
 namespace handheld {
 namespace {

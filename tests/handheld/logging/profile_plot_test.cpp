@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/logging.h"
-#include "logging/plot_channels.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/plot_channels.h"
 #include "plot_test_support.h"
 
 namespace handheld {

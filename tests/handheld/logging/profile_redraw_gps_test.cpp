@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/logging.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 #include "plot_test_support.h"
 
 namespace handheld {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/decoders.h"
-#include "engine/ice.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/logging.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/ice.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
 #include "plot_test_support.h"
 #include "profile_frames.h"
 

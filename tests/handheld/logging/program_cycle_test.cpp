@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "engine/readers.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/logging.h"
-#include "logging/screen.h"
-#include "shell/shell.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/screen.h"
+#include "handheld/shell/shell.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"

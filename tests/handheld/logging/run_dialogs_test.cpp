@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "engine/settings.h"
-#include "logging/dialog_support.h"
-#include "logging/dialogs.h"
-#include "logging/screen.h"
+#include "handheld/engine/settings.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/logging/screen.h"
+#include "handheld/shell/shell.h"
 #include "logging_fixture.h"
-#include "shell/shell.h"
 
 namespace handheld {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
-#include "logging/commands.h"
-#include "logging/plot_channels.h"
-#include "logging/rz27mk2_reading.h"
-#include "logging/screen.h"
+#include "handheld/engine/settings.h"
+#include "handheld/logging/commands.h"
+#include "handheld/logging/plot_channels.h"
+#include "handheld/logging/rz27mk2_reading.h"
+#include "handheld/logging/screen.h"
 #include "logging_fixture.h"
 #include "plot_test_support.h"
 #include "sim/instrument.h"

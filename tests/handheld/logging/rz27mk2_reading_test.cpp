@@ -2,7 +2,7 @@
 // tables, and readings through the reader on a virtual port: the wire frame shown and recorded,
 // the RZ27-MK2-1 and the diagnostic build, and a Manual-mode average started by the marker line.
 // test-labels: threads
-#include "logging/rz27mk2_reading.h"
+#include "handheld/logging/rz27mk2_reading.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "logging/screen.h"
+#include "handheld/logging/screen.h"
 #include "logging_fixture.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "engine/settings.h"
-#include "logging/commands.h"
+#include "handheld/engine/settings.h"
+#include "handheld/logging/commands.h"
+#include "handheld/shell/shell.h"
 #include "logging_fixture.h"
-#include "shell/shell.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
 

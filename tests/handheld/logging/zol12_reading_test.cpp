@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "logging/screen.h"
+#include "handheld/logging/screen.h"
 #include "logging_fixture.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"

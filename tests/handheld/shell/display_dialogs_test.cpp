@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "logging/dialogs.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/shell/setup_dialogs.h"
+#include "handheld/shell/shell.h"
 #include "setup_dialog_fixture.h"
-#include "shell/setup_dialogs.h"
-#include "shell/shell.h"
 
 namespace handheld {
 namespace {

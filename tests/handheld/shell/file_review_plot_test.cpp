@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ice.h"
-#include "logging/plot_channels.h"
+#include "handheld/engine/ice.h"
+#include "handheld/logging/plot_channels.h"
 #include "review_fixture.h"
 
 namespace handheld {

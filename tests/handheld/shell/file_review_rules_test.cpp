@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/decoders.h"
-#include "engine/records.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
+#include "handheld/engine/decoders.h"
+#include "handheld/engine/records.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
 #include "review_test_support.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
 
 namespace handheld {
 namespace {

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/gps_monitor.h"
+#include "handheld/shell/shell.h"
 #include "setup_dialog_fixture.h"
-#include "shell/gps_monitor.h"
-#include "shell/shell.h"
 #include "sim/gps.h"
 #include "sim/virtual_sink.h"
 

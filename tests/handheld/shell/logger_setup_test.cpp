@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
-#include "engine/state.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/shell.h"
 #include "setup_dialog_fixture.h"
-#include "shell/shell.h"
 
 namespace handheld {
 namespace {

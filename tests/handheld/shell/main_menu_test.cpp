@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/state.h"
-#include "shell/shell.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include "app_test_support.h"
-#include "engine/state.h"
-#include "shell/file_review.h"
-#include "shell/shell.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

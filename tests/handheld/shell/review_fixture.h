@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "logging/data_file_naming.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/data_file_naming.h"
+#include "handheld/shell/file_review.h"
+#include "handheld/shell/file_review_rules.h"
 #include "review_test_support.h"
-#include "shell/file_review.h"
-#include "shell/file_review_rules.h"
 
 namespace handheld::test {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "engine/readers.h"
-#include "engine/state.h"
-#include "shell/shell.h"
+#include "handheld/engine/readers.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/shell.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/build_config.h"
+#include "handheld/engine/build_config.h"
 #include "app_test_support.h"
-#include "engine/state.h"
+#include "handheld/engine/state.h"
 #include "engine_test_support.h"
-#include "resources/resources.h"
-#include "logging/dialog_support.h"
-#include "shell/gps_monitor.h"
-#include "shell/shell.h"
+#include "handheld/resources/resources.h"
+#include "handheld/logging/dialog_support.h"
+#include "handheld/shell/gps_monitor.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld::test {
 

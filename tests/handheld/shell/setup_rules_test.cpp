@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
-#include "shell/gps_monitor.h"
-#include "shell/setup_dialogs.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/gps_monitor.h"
+#include "handheld/shell/setup_dialogs.h"
 
 namespace handheld {
 namespace {

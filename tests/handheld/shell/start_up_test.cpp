@@ -10,9 +10,9 @@
 
 #include "app_test_support.h"
 #include "root_files.h"
-#include "engine/settings.h"
-#include "engine/state.h"
-#include "shell/shell.h"
+#include "handheld/engine/settings.h"
+#include "handheld/engine/state.h"
+#include "handheld/shell/shell.h"
 
 namespace handheld {
 namespace {

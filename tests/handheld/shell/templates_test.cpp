@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
-#include "logging/dialogs.h"
-#include "resources/templates.h"
+#include "handheld/engine/state.h"
+#include "handheld/logging/dialogs.h"
+#include "handheld/resources/templates.h"
+#include "handheld/shell/gps_monitor.h"
+#include "handheld/shell/shell.h"
 #include "setup_dialog_fixture.h"
-#include "shell/gps_monitor.h"
-#include "shell/shell.h"
 
 namespace handheld {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/state.h"
 #include "engine_test_support.h"
-#include "resources/resources.h"
-#include "shell/shell.h"
-#include "shell/title.h"
+#include "handheld/engine/state.h"
+#include "handheld/resources/resources.h"
+#include "handheld/shell/shell.h"
+#include "handheld/shell/title.h"
 
 namespace {
 
