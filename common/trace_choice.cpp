@@ -1,6 +1,7 @@
 #include "common/trace_choice.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/model_numbers.h"
 
@@ -42,52 +43,92 @@ int32_t GridOfComponent(int32_t component) {
   return -1;
 }
 
+// The grid group that Auto and Wheel set: none; scale 2 for component Inphase (the RZ12); or the
+// group of the one quantity plotted.
+enum class GridRule : uint8_t { kNone, kInphase, kOfComponent };
+
+// Which of the shared rules decide a model's traces.
+struct TraceRule {
+  int32_t model;
+  uint8_t channels;          // the model's channels, a bit each
+  bool byDipole;             // DipoleFits
+  bool byComponent;          // ComponentFits
+  bool conductivityOnBoth;   // conductivity only with component Both
+  bool channelPerDipole;     // the dipole setting names the one channel of Auto and Wheel and, in
+                             // Manual, the readings per station ("1 reading" to "6 readings")
+  GridRule grid;
+};
+
+// Indexed by the model.
+constexpr TraceRule kTraceRules[] = {
+    {.model = kModelRz12, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = true,
+     .channelPerDipole = false, .grid = GridRule::kInphase},
+    {.model = kModelRz27B, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kOfComponent},
+    {.model = kModelRz27Dd, .channels = 0x0F, .byDipole = false, .byComponent = true, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kOfComponent},
+    {.model = kModelRz27, .channels = 0x0F, .byDipole = true, .byComponent = true, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kOfComponent},
+    {.model = kModelRz45, .channels = 0x3F, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = true, .grid = GridRule::kNone},
+    // The RZ89 and the ZOL12 plot their two channels whatever the settings.
+    {.model = kModelRz89, .channels = 0x05, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kNone},
+    {.model = kModelZol12, .channels = 0x05, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kNone},
+    {.model = kModelRz27Mk2, .channels = 0xFF, .byDipole = true, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kNone},
+};
+constexpr int32_t kRuleCount = static_cast<int32_t>(std::size(kTraceRules));
+
+constexpr bool InModelOrder() {
+  for (int32_t i = 0; i < kRuleCount; ++i) {
+    if (kTraceRules[i].model != i) return false;
+  }
+  return true;
+}
+static_assert(InModelOrder(), "the trace rules are indexed by the model");
+
+bool Plotted(const TraceRule& r, int channel, bool manual, int32_t dipole, int32_t component) {
+  if ((r.channels & (1u << channel)) == 0) return false;
+  if (r.channelPerDipole) return manual || dipole == channel;
+  if (r.byDipole && !DipoleFits(channel, manual, dipole)) return false;
+  if (r.byComponent && !ComponentFits(channel, manual, component)) return false;
+  return !r.conductivityOnBoth || channel >= 2 || component == kComponentBoth;
+}
+
+// Manual: one reading per dipole (Both: two) and per quantity (component Both: two), or the
+// readings per station of the dipole setting.
+int32_t ReadingsPerStation(const TraceRule& r, int32_t dipole, int32_t component) {
+  if (r.channelPerDipole) return std::clamp(dipole, 0, 5) + 1;
+  const int32_t dipoles = r.byDipole && dipole == kDipoleBoth ? 2 : 1;
+  const int32_t components = r.byComponent && component == kComponentBoth ? 2 : 1;
+  return dipoles * components;
+}
+
+int32_t GridOf(GridRule rule, int32_t component) {
+  switch (rule) {
+    case GridRule::kInphase:
+      return component == kComponentInphase ? kGridScale2 : -1;
+    case GridRule::kOfComponent:
+      return GridOfComponent(component);
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 TraceChoice ChooseTraces(int32_t model, int32_t surveyMode, int32_t dipole, int32_t component) {
-  const bool manual = surveyMode == kModeManual;
-  const bool both = dipole == kDipoleBoth;
   TraceChoice t;
-  bool* plot = t.plot;
-  // By model: each chooses its traces, readings per station and grid by rules of its own.
-  switch (model) {
-    case kModelRz12:
-      for (int c = 0; c < 4; ++c) plot[c] = DipoleFits(c, manual, dipole) && (c >= 2 || component == kComponentBoth);
-      if (manual) t.perStation = both ? 2 : 1;
-      if (!manual && component == kComponentInphase) t.gridScale = kGridScale2;
-      break;
-    case kModelRz27B:
-      for (int c = 0; c < 4; ++c) plot[c] = DipoleFits(c, manual, dipole);
-      if (manual) t.perStation = both ? 2 : 1;
-      if (!manual) t.gridScale = GridOfComponent(component);
-      break;
-    case kModelRz27Dd:
-      for (int c = 0; c < 4; ++c) plot[c] = ComponentFits(c, manual, component);
-      if (manual) t.perStation = component == kComponentBoth ? 2 : 1;
-      if (!manual) t.gridScale = GridOfComponent(component);
-      break;
-    case kModelRz27:
-      for (int c = 0; c < 4; ++c) plot[c] = ComponentFits(c, manual, component) && DipoleFits(c, manual, dipole);
-      if (manual) t.perStation = (component == kComponentBoth ? 2 : 1) * (both ? 2 : 1);
-      if (!manual) t.gridScale = GridOfComponent(component);
-      break;
-    case kModelRz45:
-      // Manual: every channel, and the dipole setting is the readings per station ("1 reading" to
-      // "6 readings"); otherwise the one channel of the dipole setting.
-      for (int c = 0; c < 6; ++c) plot[c] = manual || dipole == c;
-      if (manual) t.perStation = std::clamp(dipole, 0, 5) + 1;
-      break;
-    case kModelRz89:
-    case kModelZol12:
-      plot[0] = plot[2] = true;
-      if (manual) t.perStation = 1;
-      break;
-    case kModelRz27Mk2:
-      for (int c = 0; c < kTraceChannels; ++c) plot[c] = DipoleFits(c, manual, dipole);
-      if (manual) t.perStation = both ? 2 : 1;
-      break;
-    default:
-      break;
+  if (model < 0 || model >= kRuleCount) return t;
+  const TraceRule& rule = kTraceRules[model];
+  const bool manual = surveyMode == kModeManual;
+  for (int c = 0; c < kTraceChannels; ++c) t.plot[c] = Plotted(rule, c, manual, dipole, component);
+  if (manual) {
+    t.perStation = ReadingsPerStation(rule, dipole, component);
+  } else {
+    t.gridScale = GridOf(rule.grid, component);
   }
   return t;
 }
