@@ -105,16 +105,17 @@ void SurveyOnInit(HWND dialog) {
 // what was typed into the rate, samples and increment boxes gives way to the kept values.
 void SurveyOnModeList(HWND dialog) {
   const int32_t model = Model();
+  const ModelRow& row = ThisModel();
   const int32_t mode = SelectedEntry(dialog, kModeList);
   if (mode < kModeAuto || mode > kModeManual) return;  // no entry selected
   if (mode != Setup.shownMode) {
-    if (model == kModelRz27Dd || model == kModelRz27) {
+    if (row.components == ComponentChoice::kShortOrLong) {
       Setup.componentIndex = ComponentIndexOnSwitch(model, Setup.shownMode, mode, Setup.componentIndex);
       FillAndSelect(dialog, kComponentList, ComponentList(model, mode), Setup.componentIndex);
     }
     Setup.dipole = DipoleOnSwitch(model, mode, Setup.dipole);
     if (const wchar_t* label = DipoleLabelOnSwitch(model, mode)) SetDlgItemTextW(dialog, kDipoleLabel, label);
-    if (model != kModelRz27Dd) FillAndSelect(dialog, kDipoleList, DipoleList(model, mode), Setup.dipole);
+    if (row.dipoles != DipoleChoice::kNone) FillAndSelect(dialog, kDipoleList, DipoleList(model, mode), Setup.dipole);
     Setup.increments = SwitchIncrement(Setup.increments, Setup.shownMode, mode);
   }
   Setup.shownMode = mode;
@@ -139,11 +140,11 @@ void SurveyOnOk(HWND dialog) {
     s.samplesPerReading = survey::StoredSamples(ReadNumber(dialog, kRateBox, kNumberChars));
   }
   SurveyRun.stationHasReading = 0;
-  if (model != kModelRz27B && model != kModelRz45 && model != kModelZol12) {
+  if (row.storesComponent) {
     const int index = SelectedEntry(dialog, kComponentList);  // 0 where the template has no list
     if (index >= 0) s.component = ComponentOfIndex(model, mode, index);
   }
-  if (model != kModelRz27Dd && model != kModelZol12) StoreSelection(dialog, kDipoleList, &s.dipole);
+  if (row.storesDipole) StoreSelection(dialog, kDipoleList, &s.dipole);
   // The name keeps its first 11 characters.
   GetDlgItemTextA(dialog, kLineBox, s.surveyLine, SurveySettingsData::kSurveyLineMax + 1);
   s.lineIncrement = survey::TypedLineIncrement(ReadNumber(dialog, kLineIncrementBox, kNumberChars));
@@ -174,23 +175,38 @@ constexpr int kSoftMarkerList = 1249;
 constexpr int kTypeLabel = 1264;
 constexpr int kBatteryChars = 23;
 
+// The setting the type list stores and the value of its first entry.
+struct TypeSetting {
+  int32_t* value = nullptr;
+  int32_t first = 0;
+};
+
+TypeSetting TypeSettingOf(TypeChoice types, SurveySettingsData& s) {
+  switch (types) {
+    case TypeChoice::kRz56: return {&s.rz56Type, 0};
+    case TypeChoice::kRz12: return {&s.rz12Type, 0};
+    case TypeChoice::kMk2: return {&s.mk2Type, 1};
+    case TypeChoice::kNone: break;
+  }
+  return {};
+}
+
 void SystemOnInit(HWND dialog) {
-  const SurveySettingsData& s = SurveySettings;
+  SurveySettingsData& s = SurveySettings;
   const int32_t model = Model();
-  if (model == kModelRz56Mk2) {
-    FillAndSelect(dialog, kTypeList, TypeList(model), s.rz56Type);
+  const ModelRow& row = ThisModel();
+  if (const TypeSetting type = TypeSettingOf(row.types, s); type.value != nullptr) {
+    if (row.types == TypeChoice::kMk2) SetDlgItemTextW(dialog, kTypeLabel, L"RZ27-MK2 Type");
+    FillAndSelect(dialog, kTypeList, TypeList(model), survey::ListPosition(*type.value, type.first));
+  }
+  if (row.types == TypeChoice::kRz56) {
     FillAndSelect(dialog, kSensorList, SensorSizeList(), s.rz56SensorSize);
     ShowNumber(dialog, kBatteryBox, "%.2f", s.batteryWarning);
-  } else if (model == kModelRz12) {
-    FillAndSelect(dialog, kTypeList, TypeList(model), s.rz12Type);
-  } else if (model == kModelRz27Mk2) {
-    SetDlgItemTextW(dialog, kTypeLabel, L"RZ27-MK2 Type");
-    FillAndSelect(dialog, kTypeList, TypeList(model), survey::ListPosition(s.mk2Type, 1));
   }
   SetDlgItemTextW(dialog, kPortLabel, PortLabel(model).c_str());
   FillAndSelect(dialog, kInstrumentPortList, survey::ComPortList(), s.instrumentPort);
   FillAndSelect(dialog, kGpsPortList, survey::ComPortList(), s.gpsPort);
-  if (model == kModelRz27Mk2) {
+  if (row.markers) {
     FillAndSelect(dialog, kMarkerPortList, MarkerPortList(), s.markerPort);
     FillAndSelect(dialog, kSoftMarkerList, SoftMarkerList(), s.softMarker);
   }
@@ -201,26 +217,24 @@ void SystemOnInit(HWND dialog) {
 
 void SystemOnOk(HWND dialog) {
   SurveySettingsData& s = SurveySettings;
-  const int32_t model = Model();
-  if (model == kModelRz56Mk2) {
-    StoreSelection(dialog, kTypeList, &s.rz56Type);
+  const ModelRow& row = ThisModel();
+  if (const TypeSetting type = TypeSettingOf(row.types, s); type.value != nullptr) {
+    StoreSelection(dialog, kTypeList, type.value, type.first);
+  }
+  if (row.types == TypeChoice::kRz56) {
     Rz56Calibration.nccFlag = NccFlagOf(s.rz56Type);
     StoreSelection(dialog, kSensorList, &s.rz56SensorSize);
-  } else if (model == kModelRz12) {
-    StoreSelection(dialog, kTypeList, &s.rz12Type);
-  } else if (model == kModelRz27Mk2) {
-    StoreSelection(dialog, kTypeList, &s.mk2Type, 1);
   }
   StoreSelection(dialog, kAudioList, &s.audio);
   StoreSelection(dialog, kUnitsList, &s.displayUnits);
   StoreSelection(dialog, kInstrumentPortList, &s.instrumentPort);
   StoreSelection(dialog, kGpsPortList, &s.gpsPort);
   StoreSelection(dialog, kPauseKeyList, &s.pauseKey);
-  if (model == kModelRz27Mk2) {
+  if (row.markers) {
     StoreSelection(dialog, kMarkerPortList, &s.markerPort);
     StoreSelection(dialog, kSoftMarkerList, &s.softMarker);
   }
-  if (model == kModelRz56Mk2) s.batteryWarning = FloatValue(ReadNumber(dialog, kBatteryBox, kBatteryChars));
+  if (row.types == TypeChoice::kRz56) s.batteryWarning = FloatValue(ReadNumber(dialog, kBatteryBox, kBatteryChars));
   LoadSaveSettings(kSave);
   EndDialog(dialog, 1);
 }

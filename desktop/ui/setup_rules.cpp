@@ -35,19 +35,18 @@ constexpr const wchar_t* kUnits[] = {L"meters", L"feet", L"US Survey Feet"};
 constexpr int32_t kDipoleVertical = 0;
 constexpr int32_t kDipoleBoth = 2;
 
-// The RZ27-DD and RZ27 show the component on a short list outside Manual.
-bool ShortComponentList(int32_t model) { return model == kModelRz27Dd || model == kModelRz27; }
-bool TwoDipoles(int32_t model) {
-  return model == kModelRz12 || model == kModelRz27B || model == kModelRz27 || model == kModelRz27Mk2;
-}
+bool ShortComponentList(int32_t model) { return RowOf(model).components == ComponentChoice::kShortOrLong; }
 
 }  // namespace
 
 TextList SurveyModeList() { return List(kModes); }
 
 TextList ComponentList(int32_t model, int32_t mode) {
-  if (model == kModelRz12) return List(kRz12Components);
-  if (ShortComponentList(model)) return mode == kModeManual ? List(kLongComponents) : List(kShortComponents);
+  switch (RowOf(model).components) {
+    case ComponentChoice::kRz12: return List(kRz12Components);
+    case ComponentChoice::kShortOrLong: return mode == kModeManual ? List(kLongComponents) : List(kShortComponents);
+    case ComponentChoice::kNone: break;
+  }
   return {};
 }
 
@@ -64,18 +63,21 @@ int ComponentIndexOnSwitch(int32_t model, int32_t oldMode, int32_t newMode, int 
 }
 
 TextList DipoleList(int32_t model, int32_t mode) {
-  if (TwoDipoles(model)) return TextList{kDipoles, mode == kModeManual ? 3 : 2};
-  if (model == kModelRz45) return mode == kModeManual ? List(kReadings) : List(kConfigurations);
+  switch (RowOf(model).dipoles) {
+    case DipoleChoice::kVerticalHorizontal: return TextList{kDipoles, mode == kModeManual ? 3 : 2};
+    case DipoleChoice::kSeparations: return mode == kModeManual ? List(kReadings) : List(kConfigurations);
+    case DipoleChoice::kNone: break;
+  }
   return {};
 }
 
 int32_t DipoleOnSwitch(int32_t model, int32_t newMode, int32_t dipole) {
-  if (model == kModelRz27Dd || model == kModelRz45) return dipole;
+  if (RowOf(model).dipoles != DipoleChoice::kVerticalHorizontal) return dipole;
   return newMode != kModeManual && dipole == kDipoleBoth ? kDipoleVertical : dipole;
 }
 
 const wchar_t* DipoleLabelOnSwitch(int32_t model, int32_t mode) {
-  if (model != kModelRz45) return nullptr;
+  if (RowOf(model).dipoles != DipoleChoice::kSeparations) return nullptr;
   return mode == kModeManual ? L"Configuration" : L"Dipole/Separ.";
 }
 
@@ -104,14 +106,18 @@ float IntervalOfTypedRate(double typed) { return 1.0f / survey::TypedRate(typed)
 bool IsCancelKey(WPARAM key) { return key == 'C' || key == 'c'; }
 
 TextList TypeList(int32_t model) {
-  if (model == kModelRz56Mk2) return List(kRz56Types);
-  if (model == kModelRz12) return List(kRz12Types);
-  if (model == kModelRz27Mk2) return List(kMk2Types);
+  switch (RowOf(model).types) {
+    case TypeChoice::kRz56: return List(kRz56Types);
+    case TypeChoice::kRz12: return List(kRz12Types);
+    case TypeChoice::kMk2: return List(kMk2Types);
+    case TypeChoice::kNone: break;
+  }
   return {};
 }
 
 TextList SensorSizeList() { return List(kSensorSizes); }
-TextList PauseKeyList(int32_t model) { return model == kModelRz27Mk2 ? List(kMk2PauseKeys) : List(kPauseKeys); }
+// The digits are soft markers where the model has them: any other key pauses.
+TextList PauseKeyList(int32_t model) { return RowOf(model).markers ? List(kMk2PauseKeys) : List(kPauseKeys); }
 TextList MarkerPortList() { return List(kMarkerPorts); }
 TextList SoftMarkerList() { return List(kSoftMarkers); }
 TextList UnitsList() { return List(kUnits); }

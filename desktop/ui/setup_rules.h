@@ -32,7 +32,7 @@ int ComponentIndexOnSwitch(int32_t model, int32_t oldMode, int32_t newMode, int 
 // for the RZ56-MK2 and RZ27-DD.
 TextList DipoleList(int32_t model, int32_t mode);
 // The dipole choice kept when the dialog switches to newMode: outside Manual "Both" becomes
-// "Vertical" on every model but the RZ27-DD and RZ45-3.
+// "Vertical" on the models with the Vertical and Horizontal list.
 int32_t DipoleOnSwitch(int32_t model, int32_t newMode, int32_t dipole);
 // The RZ45-3's dipole label in a mode after a switch: "Configuration" in Manual, else
 // "Dipole/Separ."; null for the other models (the template's text stays).

@@ -156,5 +156,45 @@ TEST(ModelRows, HoldEachModelsBaudAndDisplayDialogs) {
   }
 }
 
+// The setup dialogs' lists: the survey setup's component and dipole lists and whether its OK
+// stores them, the system setup's type list, and the marker inputs (hard port and soft keys).
+TEST(ModelRows, HoldEachModelsSetupLists) {
+  using C = ComponentChoice;
+  using D = DipoleChoice;
+  using T = TypeChoice;
+  const struct {
+    int32_t model;
+    ComponentChoice components;
+    DipoleChoice dipoles;
+    bool storesComponent;
+    bool storesDipole;
+    TypeChoice types;
+    bool markers;
+  } cases[] = {
+      {kModelRz56, C::kNone, D::kNone, true, true, T::kNone, false},
+      // No component or dipole list on the RZ56-MK2's template: its OK stores 0 for both.
+      {kModelRz56Mk2, C::kNone, D::kNone, true, true, T::kRz56, false},
+      {kModelRz12, C::kRz12, D::kVerticalHorizontal, true, true, T::kRz12, false},
+      {kModelRz27B, C::kNone, D::kVerticalHorizontal, false, true, T::kNone, false},
+      {kModelRz27Dd, C::kShortOrLong, D::kNone, true, false, T::kNone, false},
+      {kModelRz27, C::kShortOrLong, D::kVerticalHorizontal, true, true, T::kNone, false},
+      {kModelRz45, C::kNone, D::kSeparations, false, true, T::kNone, false},
+      {kModelRz89, C::kNone, D::kNone, true, true, T::kNone, false},
+      {kModelZol12, C::kNone, D::kNone, false, false, T::kNone, false},
+      // The RZ27B's template, without a component list: OK stores component 0.
+      {kModelRz27Mk2, C::kNone, D::kVerticalHorizontal, true, true, T::kMk2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    EXPECT_EQ(row.components, c.components);
+    EXPECT_EQ(row.dipoles, c.dipoles);
+    EXPECT_EQ(row.storesComponent, c.storesComponent);
+    EXPECT_EQ(row.storesDipole, c.storesDipole);
+    EXPECT_EQ(row.types, c.types);
+    EXPECT_EQ(row.markers, c.markers);
+  }
+}
+
 }  // namespace
 }  // namespace desktop
