@@ -40,6 +40,29 @@ enum class ScaleChoice : int32_t { kConductivity, kConductivityInphase, kThickne
 // Standard and Short, or RZ27-MK2-1 and RZ27-MK2.
 enum class TypeChoice : int32_t { kNone, kStandardShort, kMk2 };
 
+// Scale groups a channel is plotted against; also the values of SurveySettings.gridScale.
+enum PlotGroup : int32_t { kGroupNone = -1, kGroupScale1 = 0, kGroupScale2 = 1, kGroupIce = 2 };
+
+// The group of each of the eight channels; the ice group's channel counts only while the ice
+// profile is shown.
+struct ChannelGroups {
+  PlotGroup channel[8];
+};
+
+// The logging window's mode field: none; the dipole letter; the component letter; or the RZ45's
+// dipole and separation (its readings per station in survey mode Manual).
+enum class ModeField : int32_t { kNone, kDipole, kComponent, kRz45 };
+
+// The file review's value panel: the station only; the two quantities on both dipoles (CV, CH,
+// IV, IH) with the ice thickness; the thickness and inphase; or bare values in six columns and,
+// past the sixth channel, on the bottom row. The value fields follow the texts.
+enum class ReviewValues : int32_t { kStationOnly, kDipolePairs, kThicknessInphase, kBareValues };
+
+// Scale ranges a model starts from in place of the settings' own.
+struct StartScales {
+  float scale1Min, scale1Max, scale2Min, scale2Max;
+};
+
 // The title screen's bitmaps: portrait, landscape on a storage-root build, landscape otherwise.
 struct TitleBitmaps {
   const wchar_t* portrait;
@@ -82,6 +105,11 @@ struct ModelRow {
   // Channels
   int32_t displayChannels;        // traces the display options offer (the ice option adds one)
   int32_t slotChannels;           // channels of a file-review slot
+  ChannelGroups channelGroups;    // the scale group each channel is plotted against
+  // Start values, set before the settings file is read
+  int32_t startComponent;         // SurveySettings.component: 0 both, 1 inphase, 2 conductivity
+  int32_t startDipole;            // SurveySettings.dipole: 0 vertical, 1 horizontal, 2 both
+  const StartScales* startScales; // the two scale ranges; nullptr: the settings' own
   // Setup dialogs
   ModeChoice modes;                 // the survey mode list
   ComponentChoice components;       // the component list
@@ -104,6 +132,8 @@ struct ModelRow {
   float maxReadingRate;           // the highest Auto rate (readings/s) the survey setup takes; 0: any
   uint8_t reviewChannels;         // the channels the file review draws, a bit each; none on the RZ89
   bool splitReviewScale;          // the file review shows the C and I scales in two fields of their own
+  ReviewValues reviewValues;      // the file review's value texts and fields
+  ModeField modeField;            // the logging window's mode text
 };
 
 // The RZ12 build with the ice option: its own name on the bitmaps and its own titles.
@@ -116,6 +146,24 @@ struct IceVariant {
 inline constexpr TitleBitmaps kNoTitles{nullptr, nullptr, nullptr};
 inline constexpr DialogNames kNoDialog{nullptr, nullptr, nullptr};
 
+// The channel plans: conductivity and inphase on both dipoles (the RZ12 adds the ice thickness on
+// channel 4); six channels on scale 1; thickness and inphase; both pairs on two coil spacings.
+inline constexpr ChannelGroups kPairGroups{
+    {kGroupScale1, kGroupScale1, kGroupScale2, kGroupScale2, kGroupNone, kGroupNone, kGroupNone, kGroupNone}};
+inline constexpr ChannelGroups kRz12Groups{
+    {kGroupScale1, kGroupScale1, kGroupScale2, kGroupScale2, kGroupIce, kGroupNone, kGroupNone, kGroupNone}};
+inline constexpr ChannelGroups kSixOnScale1{
+    {kGroupScale1, kGroupScale1, kGroupScale1, kGroupScale1, kGroupScale1, kGroupScale1, kGroupNone, kGroupNone}};
+inline constexpr ChannelGroups kZol12Groups{
+    {kGroupScale1, kGroupNone, kGroupScale2, kGroupNone, kGroupNone, kGroupNone, kGroupNone, kGroupNone}};
+inline constexpr ChannelGroups kMk2Groups{
+    {kGroupScale1, kGroupScale1, kGroupScale2, kGroupScale2, kGroupScale1, kGroupScale1, kGroupScale2, kGroupScale2}};
+inline constexpr ChannelGroups kNoGroups{
+    {kGroupNone, kGroupNone, kGroupNone, kGroupNone, kGroupNone, kGroupNone, kGroupNone, kGroupNone}};
+
+// The ZOL12's thickness in metres and inphase start from 0 to 10 and 0 to 20.
+inline constexpr StartScales kZol12StartScales{0.0f, 10.0f, 0.0f, 20.0f};
+
 // Indexed by the model.
 inline constexpr ModelRow kModelRows[] = {
     // The RZ12's header record names it "RZ12MK2 ".
@@ -124,38 +172,44 @@ inline constexpr ModelRow kModelRows[] = {
      .formatTag = "W211", .baud = CBR_9600, .portFailure = L"Cannot open RZ12 port", .frames = FrameFamily::kMeter,
      .probedFrameLength = false, .statusDipoleBits = true, .iceOption = true, .types = TypeChoice::kStandardShort,
      .calibrates = false, .titles = {L"STATICTIT_RZ12AR", L"STATICTIT_RZ12MX", L"STATICTIT_RZ12"},
-     .titleVersion = L"Version 2.11", .displayChannels = 4, .slotChannels = 6, .modes = ModeChoice::kThree,
+     .titleVersion = L"Version 2.11", .displayChannels = 4, .slotChannels = 6, .channelGroups = kRz12Groups,
+     .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kRz12, .dipoles = DipoleChoice::kVerticalHorizontal,
      .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup12V", L"GetSurveySetup12H", L"GetSurveySetup12"}, .optionsDialog = L"GetOptions",
-     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false},
+     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole},
     {.model = kModelRz27B, .instrument = L"RZ27B", .strip = L"RZ27B", .settingsFile = L"RZ27B.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ27B   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ27B port", .frames = FrameFamily::kMeter,
      .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
      .calibrates = false, .titles = {L"STATICTIT_RZ27BAR", L"STATICTIT_RZ27BMX", L"STATICTIT_RZ27B"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .modes = ModeChoice::kThree,
+     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups,
+     .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kVerticalHorizontal,
      .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = L"RZ27B Port", .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup27BV", L"GetSurveySetup27B", L"GetSurveySetup27B"}, .optionsDialog = L"GetOptions",
-     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false},
+     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole},
     // The RZ27-DD's settings file and port message name it RZ27D, its side strip RZ27.
     {.model = kModelRz27Dd, .instrument = L"RZ27-DD", .strip = L"RZ27", .settingsFile = L"RZ27D.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ27D   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ27D port", .frames = FrameFamily::kMeter,
      .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
      .calibrates = false, .titles = {L"STATICTIT_RZ27DDAR", L"STATICTIT_RZ27DDMX", L"STATICTIT_RZ27DD"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .modes = ModeChoice::kThree,
+     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups,
+     .startComponent = 2, .startDipole = 2, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kShortOrLong, .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = true,
      .modeTitle = nullptr, .portLabel = L"RZ27-DD Port", .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = true,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup27D", L"GetSurveySetup27D", L"GetSurveySetup27D"}, .optionsDialog = L"GetOptions",
-     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false},
+     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kComponent},
     // The RZ27 may send the older 7-byte frames (probed at the run start), which hold no second value
     // field; its survey setup is the RZ12's.
     {.model = kModelRz27, .instrument = L"RZ27", .strip = L"RZ27", .settingsFile = L"RZ27.INI",
@@ -163,49 +217,58 @@ inline constexpr ModelRow kModelRows[] = {
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ27 port", .frames = FrameFamily::kMeter,
      .probedFrameLength = true, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
      .calibrates = false, .titles = {L"STATICTIT_RZ27AR", L"STATICTIT_RZ27MX", L"STATICTIT_RZ27"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .modes = ModeChoice::kThree,
+     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups,
+     .startComponent = 2, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kShortOrLong, .dipoles = DipoleChoice::kVerticalHorizontal,
      .dipoleKeptOnModeSwitch = false, .modeTitle = L"RZ27 Mode", .portLabel = L"RZ27 Port", .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivityInphase, .secondFrameField = false, .dualDipoleValues = false,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup12V", L"GetSurveySetup12H", L"GetSurveySetup12"}, .optionsDialog = L"GetOptions",
-     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false},
+     .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole},
     {.model = kModelRz45, .instrument = L"RZ45", .strip = L"RZ45", .settingsFile = L"RZ45.INI",
      .settingsVersion = "CEVer2.11", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ45    ",
      .formatTag = "W211", .baud = CBR_9600, .portFailure = L"Cannot open RZ45 port", .frames = FrameFamily::kMeter,
      .probedFrameLength = false, .statusDipoleBits = false, .iceOption = false, .types = TypeChoice::kNone,
      .calibrates = false, .titles = {L"STATICTIT_RZ45AR", L"STATICTIT_RZ45MX", L"STATICTIT_RZ45"},
-     .titleVersion = L"Version 2.11", .displayChannels = 6, .slotChannels = 6, .modes = ModeChoice::kThree,
+     .titleVersion = L"Version 2.11", .displayChannels = 6, .slotChannels = 6, .channelGroups = kSixOnScale1,
+     .startComponent = 2, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kSeparations, .dipoleKeptOnModeSwitch = true,
      .modeTitle = L"RZ45-3 Mode", .portLabel = L"RZ45-3 Port", .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivity, .secondFrameField = true, .dualDipoleValues = false, .softMarkerKeys = false,
      .markerPort = false, .endlessWatchdog = true,
      .surveySetup = {L"GetSurveySetup27BV", L"GetSurveySetup27B", L"GetSurveySetup27B"},
-     .optionsDialog = L"GetOptions45", .maxReadingRate = 0.0f, .reviewChannels = 0x3F, .splitReviewScale = false},
+     .optionsDialog = L"GetOptions45", .maxReadingRate = 0.0f, .reviewChannels = 0x3F, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kRz45},
     // The RZ89 keeps its settings file on the drive on a storage-root build too, and has no title
-    // bitmaps, survey setup or reviewed channels.
+    // bitmaps, survey setup or reviewed channels; its plot rows are the RZ45's six on scale 1,
+    // though its frames fill channels 0 and 2 only.
     {.model = kModelRz89, .instrument = L"RZ89", .strip = L"RZ89", .settingsFile = L"RZ89.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = true, .recordLength = 24, .modelTag = "RZ89    ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ89 port", .frames = FrameFamily::kMeter,
      .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
      .calibrates = false, .titles = kNoTitles, .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6,
+     .channelGroups = kSixOnScale1, .startComponent = 0, .startDipole = 0, .startScales = nullptr,
      .modes = ModeChoice::kThree, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
      .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false, .surveySetup = kNoDialog,
-     .optionsDialog = L"GetOptions", .maxReadingRate = 0.0f, .reviewChannels = 0x00, .splitReviewScale = false},
+     .optionsDialog = L"GetOptions", .maxReadingRate = 0.0f, .reviewChannels = 0x00, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kStationOnly, .modeField = ModeField::kNone},
     {.model = kModelZol12, .instrument = L"ZOL12", .strip = L"ZOL12", .settingsFile = L"ZOL12.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "ZOL12   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open ZOL12 port", .frames = FrameFamily::kZol12,
      .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
      .calibrates = false, .titles = {L"STATICTIT_ZOL12AR", L"STATICTIT_ZOL12MX", L"STATICTIT_ZOL12"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .modes = ModeChoice::kTwoSecondWheel,
+     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kZol12Groups,
+     .startComponent = 0, .startDipole = 0, .startScales = &kZol12StartScales, .modes = ModeChoice::kTwoSecondWheel,
      .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = false,
      .modeTitle = L"ZOL12 Mode", .portLabel = L"ZOL12 Port", .ownPauseKeys = false,
      .scales = ScaleChoice::kThicknessInphase, .secondFrameField = true, .dualDipoleValues = false,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetupZOL12", L"GetSurveySetupZOL12", L"GetSurveySetupZOL12"},
-     .optionsDialog = L"GetOptionsZOL12", .maxReadingRate = 1.0f, .reviewChannels = 0x05, .splitReviewScale = false},
+     .optionsDialog = L"GetOptionsZOL12", .maxReadingRate = 1.0f, .reviewChannels = 0x05, .splitReviewScale = false,
+     .reviewValues = ReviewValues::kThicknessInphase, .modeField = ModeField::kNone},
     // The RZ27-MK2 runs at 19200 baud, writes 26-byte records and shows RZ27 on its side strip.
     {.model = kModelRz27Mk2, .instrument = L"RZ27-MK2", .strip = L"RZ27", .settingsFile = L"RZ27MK2.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 26, .modelTag = "RZ27MK2 ",
@@ -213,28 +276,31 @@ inline constexpr ModelRow kModelRows[] = {
      .frames = FrameFamily::kRz27Mk2, .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false,
      .types = TypeChoice::kMk2, .calibrates = true,
      .titles = {L"STATICTIT_RZ27MK2AR", L"STATICTIT_RZ27MK2MX", L"STATICTIT_RZ27MK2"}, .titleVersion = L"Version 2.10",
-     .displayChannels = 8, .slotChannels = 8, .modes = ModeChoice::kTwoSecondManual,
-     .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kVerticalHorizontal,
-     .dipoleKeptOnModeSwitch = false, .modeTitle = L"RZ27/2 Mode", .portLabel = L"RZ27-MK2 Port", .ownPauseKeys = true,
-     .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
-     .softMarkerKeys = true, .markerPort = true, .endlessWatchdog = false,
-     .surveySetup = {L"GetSurveySetup27B", L"GetSurveySetup27B", L"GetSurveySetup27B"},
-     .optionsDialog = L"GetOptions27mk2", .maxReadingRate = 0.0f, .reviewChannels = 0xFF, .splitReviewScale = true},
+     .displayChannels = 8, .slotChannels = 8, .channelGroups = kMk2Groups, .startComponent = 0, .startDipole = 0,
+     .startScales = nullptr, .modes = ModeChoice::kTwoSecondManual, .components = ComponentChoice::kNone,
+     .dipoles = DipoleChoice::kVerticalHorizontal, .dipoleKeptOnModeSwitch = false, .modeTitle = L"RZ27/2 Mode",
+     .portLabel = L"RZ27-MK2 Port", .ownPauseKeys = true, .scales = ScaleChoice::kConductivityInphase,
+     .secondFrameField = true, .dualDipoleValues = false, .softMarkerKeys = true, .markerPort = true,
+     .endlessWatchdog = false, .surveySetup = {L"GetSurveySetup27B", L"GetSurveySetup27B", L"GetSurveySetup27B"},
+     .optionsDialog = L"GetOptions27mk2", .maxReadingRate = 0.0f, .reviewChannels = 0xFF, .splitReviewScale = true,
+     .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kDipole},
 };
 inline constexpr int32_t kModelCount = static_cast<int32_t>(sizeof kModelRows / sizeof kModelRows[0]);
 
 // What a model outside the line gets: no frames, no file, the common lists.
 inline constexpr ModelRow kUnknownModelRow{
-    .model = -1, .instrument = L"", .strip = L"", .settingsFile = nullptr,
-    .settingsVersion = nullptr, .settingsOnDrive = false, .recordLength = 24, .modelTag = "????????",
-    .formatTag = "W???", .baud = CBR_9600, .portFailure = nullptr, .frames = FrameFamily::kNone,
-    .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
-    .calibrates = false, .titles = kNoTitles, .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6,
-    .modes = ModeChoice::kThree, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
-    .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false,
-    .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
-    .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false, .surveySetup = kNoDialog,
-    .optionsDialog = nullptr, .maxReadingRate = 0.0f, .reviewChannels = 0x00, .splitReviewScale = false};
+    .model = -1, .instrument = L"", .strip = L"", .settingsFile = nullptr, .settingsVersion = nullptr,
+    .settingsOnDrive = false, .recordLength = 24, .modelTag = "????????", .formatTag = "W???", .baud = CBR_9600,
+    .portFailure = nullptr, .frames = FrameFamily::kNone, .probedFrameLength = false, .statusDipoleBits = true,
+    .iceOption = false, .types = TypeChoice::kNone, .calibrates = false, .titles = kNoTitles,
+    .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kNoGroups,
+    .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
+    .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = false,
+    .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false, .scales = ScaleChoice::kConductivityInphase,
+    .secondFrameField = true, .dualDipoleValues = false, .softMarkerKeys = false, .markerPort = false,
+    .endlessWatchdog = false, .surveySetup = kNoDialog, .optionsDialog = nullptr, .maxReadingRate = 0.0f,
+    .reviewChannels = 0x00, .splitReviewScale = false, .reviewValues = ReviewValues::kStationOnly,
+    .modeField = ModeField::kNone};
 
 inline constexpr IceVariant kIceVariant{L"RZ12 ZOL", L"ZOL", {L"STATICTIT_ZOLAR", L"STATICTIT_ZOLMX", L"STATICTIT_RZ12"}};
 

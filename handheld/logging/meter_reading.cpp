@@ -52,16 +52,12 @@ std::wstring ModeText(int32_t model, int32_t dipole, int32_t component, int32_t 
   static const wchar_t kDipoles[] = L"VHB";
   static const wchar_t kComponents[] = L"BIC";
   static const wchar_t* const kRz45[] = {L"M:V10", L"M:V20", L"M:V40", L"M:H10", L"M:H20", L"M:H40"};
-  // By model: each names a different setting in its mode field, in a form of its own.
-  switch (model) {
-    case kModelRz12:
-    case kModelRz27B:
-    case kModelRz27:
-    case kModelRz27Mk2:
+  switch (ModelRowOf(model).modeField) {
+    case ModeField::kDipole:
       return dipole >= 0 && dipole <= 2 ? WideFormat(L"Mode:%c", kDipoles[dipole]) : std::wstring();
-    case kModelRz27Dd:
+    case ModeField::kComponent:
       return component >= 0 && component <= 2 ? WideFormat(L"Mode:%c", kComponents[component]) : std::wstring();
-    case kModelRz45:
+    case ModeField::kRz45:
       if (dipole < 0 || dipole > 5) return {};
       return modeAtStart == 2 ? WideFormat(L"Rdgs:%1d", dipole + 1) : std::wstring(kRz45[dipole]);
     default:

@@ -18,10 +18,6 @@ namespace handheld {
 namespace {
 
 constexpr int kChannels = TraceSetData::kChannels;
-constexpr int32_t kDipoleV = 0;
-constexpr int32_t kDipoleBoth = 2;
-constexpr int32_t kComponentBoth = 0;
-constexpr int32_t kComponentConductivity = 2;
 
 // A row from a product computed in any precision: clamped into the 16-bit range, then truncated.
 int32_t ToRow(double v) {
@@ -33,27 +29,9 @@ int32_t ToRow(double v) {
 
 int32_t ChannelGroup(int32_t channel) {
   if (channel < 0 || channel >= kChannels) return kGroupNone;
-  // By model: each lays its quantities on the channels in a plan of its own.
-  switch (BuildConfig.modelIndex) {
-    case kModelRz12:
-      if (channel == 4) return SurveySettings.showIceProfile == 1 ? kGroupIce : kGroupNone;
-      [[fallthrough]];
-    case kModelRz27B:
-    case kModelRz27Dd:
-    case kModelRz27:
-      if (channel < 2) return kGroupScale1;
-      return channel < 4 ? kGroupScale2 : kGroupNone;
-    case kModelRz45:
-    case kModelRz89:
-      return channel < 6 ? kGroupScale1 : kGroupNone;
-    case kModelZol12:
-      if (channel == 0) return kGroupScale1;
-      return channel == 2 ? kGroupScale2 : kGroupNone;
-    case kModelRz27Mk2:
-      return (channel & 2) == 0 ? kGroupScale1 : kGroupScale2;  // 0, 1, 4, 5 and 2, 3, 6, 7
-    default:
-      return kGroupNone;
-  }
+  const PlotGroup group = BuildModel().channelGroups.channel[channel];
+  if (group == kGroupIce && SurveySettings.showIceProfile != 1) return kGroupNone;
+  return group;
 }
 
 bool GroupScaleOf(int32_t group, GroupScale* out) {
@@ -143,43 +121,24 @@ bool GridHasZeroLine() {
 int32_t NewestColumn() { return ScreenLayout.portrait ? 200 : 270; }
 int32_t LabelColumnMin() { return ScreenLayout.portrait ? 202 : 272; }
 
+// The model's start component and dipole, its own scales (the ZOL12's), the ice factor on an ice
+// build, then the factors of the two scales.
 void SetDefaultSettings() {
   SurveySettingsData& s = SurveySettings;
-  const auto set = [](int32_t component, int32_t dipole) {
-    SurveySettings.component = component;
-    SurveySettings.dipole = dipole;
-  };
-  // By model: each starts from its own settings (the ZOL12 and the ice build also from their own
-  // scales).
-  switch (BuildConfig.modelIndex) {
-    case kModelRz12:
-      set(kComponentBoth, kDipoleV);
-      if (BuildConfig.zolOptionAvailable == 1) {
-        PlotState.pxPerUnitIce =
-            PixelsPerUnit(PlotState.pxPerUnitIce, ScreenLayout.plotHeight, s.iceScaleMin, s.iceScaleMax);
-      }
-      break;
-    case kModelRz27B:
-    case kModelRz89:
-    case kModelRz27Mk2:
-      set(kComponentBoth, kDipoleV);
-      break;
-    case kModelRz27Dd:
-      set(kComponentConductivity, kDipoleBoth);
-      break;
-    case kModelRz27:
-    case kModelRz45:
-      set(kComponentConductivity, kDipoleV);
-      break;
-    case kModelZol12:
-      set(kComponentBoth, kDipoleV);
-      s.scale1Min = 0.0f;
-      s.scale1Max = 10.0f;
-      s.scale2Min = 0.0f;
-      s.scale2Max = 20.0f;
-      break;
-    default:
-      break;
+  const ModelRow& row = BuildModel();
+  if (KnownModel(BuildConfig.modelIndex)) {
+    s.component = row.startComponent;
+    s.dipole = row.startDipole;
+  }
+  if (row.startScales != nullptr) {
+    s.scale1Min = row.startScales->scale1Min;
+    s.scale1Max = row.startScales->scale1Max;
+    s.scale2Min = row.startScales->scale2Min;
+    s.scale2Max = row.startScales->scale2Max;
+  }
+  if (IceBuild()) {
+    PlotState.pxPerUnitIce =
+        PixelsPerUnit(PlotState.pxPerUnitIce, ScreenLayout.plotHeight, s.iceScaleMin, s.iceScaleMax);
   }
   PlotState.pxPerUnit0 = PixelsPerUnit(PlotState.pxPerUnit0, ScreenLayout.plotHeight, s.scale1Min, s.scale1Max);
   PlotState.pxPerUnit1 = PixelsPerUnit(PlotState.pxPerUnit1, ScreenLayout.plotHeight, s.scale2Min, s.scale2Max);
@@ -189,7 +148,7 @@ void SelectTraces() {
   const SurveySettingsData& s = SurveySettings;
   bool plot[kChannels] = {};
   int32_t perStation = 1;
-  if (BuildConfig.modelIndex == kModelRz12 && s.zolEnabled == 1 && s.showIceProfile == 1) {
+  if (BuildModel().iceOption && s.zolEnabled == 1 && s.showIceProfile == 1) {
     plot[kIceChannel] = true;  // the ice thickness only, on its own grid
     SurveySettings.gridScale = kGroupIce;
   } else {

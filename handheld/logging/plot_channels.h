@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-namespace handheld {
+#include "handheld/engine/models.h"
 
-// Scale groups; also the values of SurveySettings.gridScale.
-enum PlotGroup : int32_t { kGroupNone = -1, kGroupScale1 = 0, kGroupScale2 = 1, kGroupIce = 2 };
+namespace handheld {
 
 // The group channel `channel` (0 to 7) of the build's model is plotted against, or kGroupNone when
 // the model has no such channel (the RZ12's channel 4 exists only while the ice profile is shown).

@@ -182,12 +182,9 @@ CursorTexts CursorValueTexts(int32_t model, bool portrait, int32_t zolEnabled, i
   if (slot.present != 1) return t;
   t.present = true;
   t.station = Format(L"%-11.2f", slot.station);
-  // By model: each labels its channels (or shows bare values) in texts of its own.
-  switch (model) {
-    case kModelRz12:
-    case kModelRz27B:
-    case kModelRz27Dd:
-    case kModelRz27: {
+  const ModelRow& row = ModelRowOf(model);
+  switch (row.reviewValues) {
+    case ReviewValues::kDipolePairs: {
       const bool p = portrait;
       t.field[0] = ChannelText(slot, 0, p ? L"C:%-8.2f" : L"CV:%-8.2f", p ? L"C:" : L"CV:");
       t.field[1] = ChannelText(slot, 1, p ? L"c:%-8.2f" : L"CH:%-8.2f", p ? L"c:" : L"CH:");
@@ -205,16 +202,15 @@ CursorTexts CursorValueTexts(int32_t model, bool portrait, int32_t zolEnabled, i
       }
       break;
     }
-    case kModelRz45:
-    case kModelRz27Mk2:
-      for (int c = 0; c < ModelRowOf(model).displayChannels; ++c) t.field[c] = ChannelText(slot, c, L"%-7.1f", L"xxxxx");
+    case ReviewValues::kBareValues:
+      for (int c = 0; c < row.displayChannels; ++c) t.field[c] = ChannelText(slot, c, L"%-7.1f", L"xxxxx");
       break;
-    case kModelZol12:
+    case ReviewValues::kThicknessInphase:
       t.field[0] = ChannelText(slot, 0, L"Th:%-8.2f", L"Th:");
       t.field[2] = ChannelText(slot, 2, L"IP:%-8.2f", L"IP:");
       break;
     default:
-      break;  // the RZ89: the station only
+      break;  // the station only
   }
   return t;
 }
@@ -237,7 +233,8 @@ ReviewFields ComputeReviewFields(const ReviewScreen& sc, const ReviewTextWidths&
   const int stationLeft = sc.plotLeft + w.stationLabel + 1;
   f.station = Field(stationLeft, f.row2Y, stationLeft + w.stationDigits + 10, f.row2Y + th + 2);
 
-  if (ModelRowOf(sc.model).splitReviewScale) {
+  const ModelRow& row = ModelRowOf(sc.model);
+  if (row.splitReviewScale) {
     const int left = f.station.right + 15;
     f.scaleC = Field(left, f.row1Y, left + w.mk2Scale + 5, f.row1Y + th + 3);
     f.scaleI = Field(left, f.row2Y, left + w.mk2Scale + 5, f.row2Y + th + 3);
@@ -247,24 +244,23 @@ ReviewFields ComputeReviewFields(const ReviewScreen& sc, const ReviewTextWidths&
 
   const int under = f.underPlotY;
   const int valueBottom = under + th + 2;
-  // By model: the value fields follow each model's texts above.
-  switch (sc.model) {
-    case kModelRz45:
-    case kModelRz27Mk2: {
+  // The value fields follow the model's texts above.
+  switch (row.reviewValues) {
+    case ReviewValues::kBareValues: {
       const int q = sc.windowWidth / 6;
       f.value[0] = Field(1, under, q, valueBottom);
       f.value[1] = Field(q + 1, under, 2 * q, valueBottom);
       for (int i = 2; i < 6; ++i) {
         f.value[i] = Field(i * q + 1, under - 2, i == 5 ? sc.windowWidth : (i + 1) * q, valueBottom);
       }
-      if (sc.model == kModelRz27Mk2) {
-        const int bottom = f.bottomY + th + 2;
-        f.value[6] = Field(1, f.bottomY, q, bottom);
-        f.value[7] = Field(q + 1, f.bottomY, 2 * q, bottom);
+      // Channels past the sixth on the bottom row.
+      const int bottom = f.bottomY + th + 2;
+      for (int i = 6; i < row.displayChannels && i < kReviewChannels; ++i) {
+        f.value[i] = Field((i - 6) * q + 1, f.bottomY, (i - 5) * q, bottom);
       }
       break;
     }
-    case kModelRz89:
+    case ReviewValues::kStationOnly:
       break;
     default:
       if (sc.portrait) {

@@ -86,10 +86,12 @@ TEST(ModelRows, HoldEachModelsFacts) {
     EXPECT_EQ(row.displayChannels, e.displayChannels);
     EXPECT_EQ(row.slotChannels, e.slotChannels);
     // Only the RZ27 probes its frame length; only the RZ12 has the ice option and the
-    // Standard/Short types; only the RZ27-MK2 calibrates.
+    // Standard/Short types; only the RZ27-MK2 has its two types and calibrates.
     EXPECT_EQ(row.probedFrameLength, model == kModelRz27);
     EXPECT_EQ(row.iceOption, model == kModelRz12);
-    EXPECT_EQ(row.types == TypeChoice::kStandardShort, model == kModelRz12);
+    EXPECT_EQ(row.types, model == kModelRz12      ? TypeChoice::kStandardShort
+                         : model == kModelRz27Mk2 ? TypeChoice::kMk2
+                                                  : TypeChoice::kNone);
     EXPECT_EQ(row.calibrates, model == kModelRz27Mk2);
   }
   // The ice build's drive-root landscape title is the plain RZ12's.
@@ -183,6 +185,54 @@ TEST(ModelRows, HoldEachModelsNamesAndLists) {
   }
 }
 
+// The plot's channel groups ('0' scale 1, '1' scale 2, 'i' the ice group, '-' none), the start
+// values set before the settings are read, the mode field and the file review's value texts.
+TEST(ModelRows, HoldEachModelsPlotAndStartValues) {
+  struct Plot {
+    const char* groups;
+    int32_t component, dipole;
+    float scale1Max, scale2Min, scale2Max;  // 0, 0, 0: the settings' own
+    ModeField modeField;
+    ReviewValues review;
+  };
+  constexpr auto kPairs = ReviewValues::kDipolePairs;
+  constexpr auto kBare = ReviewValues::kBareValues;
+  const Plot kPlots[] = {
+      {"0011i---", 0, 0, 0, 0, 0, ModeField::kDipole, kPairs},
+      {"0011----", 0, 0, 0, 0, 0, ModeField::kDipole, kPairs},
+      {"0011----", 2, 2, 0, 0, 0, ModeField::kComponent, kPairs},
+      {"0011----", 2, 0, 0, 0, 0, ModeField::kDipole, kPairs},
+      {"000000--", 2, 0, 0, 0, 0, ModeField::kRz45, kBare},
+      {"000000--", 0, 0, 0, 0, 0, ModeField::kNone, ReviewValues::kStationOnly},
+      {"0-1-----", 0, 0, 10, 0, 20, ModeField::kNone, ReviewValues::kThicknessInphase},
+      {"00110011", 0, 0, 0, 0, 0, ModeField::kDipole, kBare},
+  };
+  const auto groups = [](const ChannelGroups& g) {
+    std::string text;
+    for (PlotGroup c : g.channel) {
+      text += c == kGroupScale1 ? '0' : c == kGroupScale2 ? '1' : c == kGroupIce ? 'i' : '-';
+    }
+    return text;
+  };
+  ASSERT_EQ(std::size(kPlots), static_cast<size_t>(kModelCount));
+  for (int32_t model = 0; model < kModelCount; ++model) {
+    SCOPED_TRACE(model);
+    const ModelRow& row = ModelRowOf(model);
+    const Plot& e = kPlots[model];
+    EXPECT_EQ(groups(row.channelGroups), e.groups);
+    EXPECT_EQ(row.startComponent, e.component);
+    EXPECT_EQ(row.startDipole, e.dipole);
+    const StartScales none{0, 0, 0, 0};
+    const StartScales& scales = row.startScales != nullptr ? *row.startScales : none;
+    EXPECT_EQ(scales.scale1Min, 0.0f);
+    EXPECT_EQ(scales.scale1Max, e.scale1Max);
+    EXPECT_EQ(scales.scale2Min, e.scale2Min);
+    EXPECT_EQ(scales.scale2Max, e.scale2Max);
+    EXPECT_EQ(row.modeField, e.modeField);
+    EXPECT_EQ(row.reviewValues, e.review);
+  }
+}
+
 TEST(ModelRows, BuildAndUnknownModels) {
   for (int32_t model : {-1, kModelCount, 100}) {
     SCOPED_TRACE(model);
@@ -192,6 +242,10 @@ TEST(ModelRows, BuildAndUnknownModels) {
     EXPECT_EQ(row.settingsFile, nullptr);
     EXPECT_EQ(Text(row.modelTag), "????????");
     EXPECT_FALSE(row.iceOption);
+    for (PlotGroup g : row.channelGroups.channel) EXPECT_EQ(g, kGroupNone);
+    EXPECT_EQ(row.startScales, nullptr);
+    EXPECT_EQ(row.modeField, ModeField::kNone);
+    EXPECT_EQ(row.reviewValues, ReviewValues::kStationOnly);
   }
   // The build's row, its record length and the ice option (the switch counts on the RZ12 only).
   struct Case {
