@@ -29,13 +29,9 @@ namespace desktop {
 namespace {
 
 using survey::test::MeterFrame;
-using survey::test::Mk2Count;
 using survey::test::Tri;
 using survey::test::PixelSet;
 using survey::test::RowsOfColour;
-constexpr const COLORREF* kColours = survey::test::kTraceColours;
-
-
 constexpr int kPlotHeight = 200;  // scale 1 0 to 500: 0.4 px per unit; scale 2 -25 to 25: 4
 constexpr int kNewest = 750;
 constexpr uint32_t kStartTick = 1000000;
@@ -60,75 +56,35 @@ std::string Rz89Frame(int i) {
 std::string Mk2Frame(int i) {
   const double tri = Tri(i);
   const float* o = SurveySettings.mk2Offset;
-  const int cond1m = Mk2Count(330 + 6 * tri - o[0]);                    // ch 0, rows 68 to 44
-  const int cond05m = Mk2Count(90 - 6 * tri - o[1]);                    // ch 4, rows 164 to 188
-  const int inph1m = Mk2Count((-6 - 0.6 * tri + o[2]) / 0.028819);      // ch 2, rows 124 to 148
-  const int inph05m = Mk2Count((4 - 0.6 * tri + o[3]) / 0.00720475);    // ch 6, rows 84 to 108
-  std::string f(14, '\0');
-  f[0] = i % 5 == 2 ? 't' : 'T';
-  f[1] = 6;
-  const int counts[6] = {cond05m, inph05m, cond1m, inph1m, 600, 610};
-  for (int k = 0; k < 6; ++k) {
-    f[2 + 2 * k] = static_cast<char>(counts[k] >> 8);
-    f[3 + 2 * k] = static_cast<char>(counts[k] & 0xFF);
-  }
-  return f;
+  return survey::test::Mk2Frame(i % 5 == 2 ? 't' : 'T',
+                                90 - 6 * tri - o[1],     // ch 4, rows 164 to 188
+                                4 - 0.6 * tri + o[3],    // ch 6, rows 84 to 108
+                                330 + 6 * tri - o[0],    // ch 0, rows 68 to 44
+                                -6 - 0.6 * tri + o[2]);  // ch 2, rows 124 to 148
 }
 
-class ProfileTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    ResetEngineState();
-    plat::test::Reset();
-  }
-
-  // The build, a stand-in logging window with CurveWnd at the standard plotting width (760), the
-  // pens, the settings of the run and a new data file with its header, first line and "$STARTED":
-  // the state at the first reading after GO.
-  void Start(int32_t model, int32_t surveyMode = kModeAuto, int32_t dipole = 0) {
+// The desktop's part of the profile fixture.
+struct ProfileHooks {
+  static constexpr uint32_t kStartTick = desktop::kStartTick;
+  static void UseBuild(int model) {
     test::UseBuild(model);
     test::UseDesktopRoot();
     plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2026, 3, 5, 14, 7, 9),
                                 plat::test::ClockMode::Manual);
-    SurveySettingsData& s = SurveySettings;
-    s.surveyMode = surveyMode;
-    s.dipole = dipole;
-    for (int c = 0; c < 8; ++c) s.traceColour[c] = static_cast<int32_t>(kColours[c]);
-    OpenScreen();
-    PlotState.groupsPerStation = 1;
-    SelectTraces();
-    LinkState.frameLength = model == kModelRz27Mk2 ? 14 : 12;
-    SurveyRun.dataFileName = "RUN";
-    ASSERT_TRUE(SurveyRun.dataFile.Create("C:\\RUN.DAT"));
-    ASSERT_TRUE(WriteFileHeader());
-    ASSERT_TRUE(WriteLineHeader());
-    ASSERT_TRUE(WriteTimeRecord());
-    Repaint();
-    ASSERT_TRUE(WriteEventRecord("$STARTED", 'X'));
-    SurveyRun.state = kRunLogging;
   }
-
-  void OpenScreen() {
-    curve_ = test::OpenProfileScreen(kPlotHeight);
-    ASSERT_NE(curve_, nullptr);
+  // The stand-in logging window at the standard plotting width (760), with the pens.
+  static HWND OpenScreen(bool) { return test::OpenProfileScreen(kPlotHeight); }
+  static void Repaint(HWND curve) {
+    InvalidateRect(curve, nullptr, TRUE);
+    UpdateWindow(curve);
   }
-
-  // CurveWnd erased and painted at once (the grid), as the logging commands do before a redraw.
-  void Repaint() {
-    InvalidateRect(curve_, nullptr, TRUE);
-    UpdateWindow(curve_);
-  }
-
-  // One recorded reading as the reading handlers take it: decode, count it at its station, tag,
-  // write, then the rows and the live point.
-  void Live(const std::string& frame) {
-    std::memset(LinkState.frame, 0, sizeof LinkState.frame);
-    std::memcpy(LinkState.frame, frame.data(), frame.size());
-    LinkState.lastFrameTick = ++tick_;
-    const bool mk2 = BuildConfig.modelIndex == kModelRz27Mk2;
+  static int NewestColumn() { return kNewest; }
+  static bool CreateDataFile() { return SurveyRun.dataFile.Create("C:\\RUN.DAT"); }
+  static bool WriteEvent(const char* text, char tag) { return WriteEventRecord(text, tag); }
+  static void Decode() {
     char dipole = 0;
     char marker = 0;
-    if (mk2) {
+    if (BuildConfig.modelIndex == kModelRz27Mk2) {
       float f[6];
       int32_t n[6];
       DecodeRz27Mk2Frame(f[0], f[1], f[2], f[3], n[0], n[1], n[2], n[3], f[4], f[5], n[4], n[5], dipole, marker);
@@ -140,56 +96,25 @@ class ProfileTest : public ::testing::Test {
       uint16_t range2 = 0;
       DecodeMeterFrame(v1, v2, dipole, range, marker, kind, range2);
     }
-    SurveyRun.readingsAtStation += 1;
-    if (SurveyRun.readingsAtStation >= 2) LinkState.frame[0] = static_cast<unsigned char>('0' + SurveyRun.readingsAtStation);
-    ASSERT_TRUE(mk2 ? WriteRz27Mk2Reading(LinkState.frame) : WriteReadingRecord());
-    if (SurveyRun.readingsAtStation >= PlotState.groupsPerStation) SurveyRun.readingsAtStation = 0;
-    int32_t rows[8] = {};
-    TracesToRows(rows);
-    HDC dc = GetDC(curve_);
-    PlotReadingPoint(dc, rows);
-    ReleaseDC(curve_, dc);
   }
+};
 
-  // Pixels of each shown channel's colour, to the newest column's right neighbour.
-  std::map<COLORREF, PixelSet> Curves() {
-    std::map<COLORREF, PixelSet> out;
-    for (int c = 0; c < 8; ++c) {
-      if (PlotState.traceShown[c] != 1) continue;
-      PixelSet& set = out[kColours[c]];
-      for (int x = 0; x <= kNewest + 1; ++x) {
-        for (int y : RowsOfColour(curve_, x, kColours[c])) set.insert({x, y});
-      }
-    }
-    return out;
-  }
+}  // namespace
+}  // namespace desktop
 
-  // Drawing calls on CurveWnd of one kind (and pen colour, unless 0), in drawing order.
-  std::vector<plat::test::DrawEntry> Drawn(plat::test::DrawOp op, COLORREF pen = 0) {
-    std::vector<plat::test::DrawEntry> out;
-    for (const plat::test::DrawEntry& e : plat::test::DrawLog()) {
-      if (e.op == op && e.window == curve_ && (pen == 0 || e.penColor == pen)) out.push_back(e);
-    }
-    return out;
-  }
-  std::vector<std::vector<POINT>> Polylines(int channel) {
-    std::vector<std::vector<POINT>> out;
-    for (const plat::test::DrawEntry& e : Drawn(plat::test::DrawOp::Polyline, kColours[channel])) out.push_back(e.points);
-    return out;
-  }
+namespace test_support {
+namespace profile_program = desktop;
+}
+#include "profile_run_fixture.h"
 
-  void Redraw() {
-    Repaint();
-    plat::test::ClearDrawLog();
-    plat::test::EnableDrawLog(true);
-    RedrawProfile(curve_);
-    plat::test::EnableDrawLog(false);
-  }
+namespace desktop {
+namespace {
 
+using test_support::profile_run::kColours;
+
+class ProfileTest : public test_support::profile_run::ProfileRunTest {
+ protected:
   std::string FileBytes() { return test::RootFileBytes("C/RUN.DAT"); }
-
-  HWND curve_ = nullptr;
-  uint32_t tick_ = kStartTick;
 };
 
 // ---- The live profile --------------------------------------------------------------------------
@@ -298,22 +223,7 @@ TEST_F(ProfileTest, TheRedrawAfterARepaintGivesTheLiveCurvesColumnByColumn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start(c.model);
-    for (int i = 0; i < c.readings; ++i) {
-      if (i == c.calibrateAt) {
-        for (int k = 0; k < 6; ++k) Rz27Mk2Calibration.previous[k] = SurveySettings.mk2Offset[k];
-        const float offsets[6] = {30.0f, -20.0f, 4.0f, 2.0f, 0.0f, 0.0f};
-        std::memcpy(SurveySettings.mk2Offset, offsets, sizeof offsets);
-        ASSERT_TRUE(WriteCalibrationRecords());
-      }
-      if (i % 7 == 3) {
-        ASSERT_TRUE(WriteGpsRecords("$GPGGA,140709.00,5000.0000,N,00100.0000,W,1,08,1.0,10.0,M,,M,,*47", tick_,
-                                    '@', '#'));
-      }
-      if (i % 23 == 5) {
-        ASSERT_TRUE(WriteEventRecord("note", 'C'));
-      }
-      Live(c.frame(i));
-    }
+    LiveRun(c.readings, c.frame, c.calibrateAt);
     const std::map<COLORREF, PixelSet> live = Curves();
     const std::string bytes = FileBytes();
     Redraw();
@@ -400,11 +310,7 @@ TEST_F(ProfileTest, AWalkWithoutALineDateRecordEndsAtTheStartOfTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::UseBuild(kModelRz12);
-    test::UseDesktopRoot();
-    for (int k = 0; k < 8; ++k) SurveySettings.traceColour[k] = static_cast<int32_t>(kColours[k]);
-    OpenScreen();
-    SelectTraces();
+    Prepare(kModelRz12);
     ASSERT_TRUE(SurveyRun.dataFile.Create("C:\\RUN.DAT"));
     if (!c.bytes.empty()) {
       ASSERT_TRUE(SurveyRun.dataFile.Append(c.bytes.data(), c.bytes.size()));

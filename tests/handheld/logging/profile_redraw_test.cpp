@@ -27,9 +27,7 @@ namespace handheld {
 namespace {
 
 using survey::test::MeterFrame;
-using survey::test::Mk2Count;
 using survey::test::Tri;
-constexpr const COLORREF* kColours = survey::test::kTraceColours;
 
 constexpr int kPlotHeight = 180;
 constexpr uint32_t kStartTick = 1000000;
@@ -60,30 +58,64 @@ std::string Rz89Frame(int i) {
 std::string Mk2Frame(int i) {
   const double tri = Tri(i);
   const float* o = SurveySettings.mk2Offset;
-  const int cond1m = Mk2Count(400 + 6 * tri - o[0]);               // ch 0, rows 18 to 36
-  const int cond05m = Mk2Count(250 + 6 * tri - o[1]);              // ch 4, rows 68 to 90
-  const int inph1m = Mk2Count((-15 - 0.6 * tri + o[2]) / 0.028819);  // ch 2, rows 144 to 165
-  const int inph05m = Mk2Count((-3 - 0.6 * tri + o[3]) / 0.00720475);  // ch 6, rows 100 to 122
-  std::string f(14, '\0');
-  f[0] = 'T';
-  f[1] = 6;
-  const int counts[6] = {cond05m, inph05m, cond1m, inph1m, 600, 610};
-  for (int k = 0; k < 6; ++k) {
-    f[2 + 2 * k] = static_cast<char>(counts[k] >> 8);
-    f[3 + 2 * k] = static_cast<char>(counts[k] & 0xFF);
-  }
-  return f;
+  return survey::test::Mk2Frame('T',
+                                250 + 6 * tri - o[1],     // ch 4, rows 68 to 90
+                                -3 - 0.6 * tri + o[3],    // ch 6, rows 100 to 122
+                                400 + 6 * tri - o[0],     // ch 0, rows 18 to 36
+                                -15 - 0.6 * tri + o[2]);  // ch 2, rows 144 to 165
 }
 
-using test::PixelSet;
+// The handheld's part of the profile fixture.
+struct ProfileHooks {
+  static constexpr uint32_t kStartTick = handheld::kStartTick;
+  static void UseBuild(int model) { test::UseBuild(model); }  // on the layer of Fresh
+  static HWND OpenScreen(bool portrait) {
+    const HWND curve = test::OpenPlotScreen(portrait, kPlotHeight).curve;
+    SetDefaultSettings();  // the model's own, whose scale factors follow from the plot height
+    return curve;
+  }
+  static void Repaint(HWND curve) { test::RepaintPlot(curve); }
+  static int NewestColumn() { return ScreenLayout.portrait ? 200 : 270; }
+  static bool CreateDataFile() { return SurveyRun.dataFile.Create(L"\\RUN.DAT"); }
+  static bool WriteEvent(const char* text, char tag) {
+    return WriteEventRecord(std::wstring(text, text + std::strlen(text)).c_str(), tag);
+  }
+  // With the ice thickness of a horizontal reading when the conversion is on.
+  static void Decode() {
+    char dipole, marker;
+    if (BuildConfig.modelIndex == kModelRz27Mk2) {
+      float f[6];
+      int32_t n[6];
+      int32_t t[2];
+      DecodeRz27Mk2Frame(f[0], f[1], f[2], f[3], n[0], n[1], n[2], n[3], f[4], f[5], t[0], t[1], dipole, marker);
+    } else {
+      float v1, v2;
+      int16_t range;
+      int32_t kind = 0, battery = 0;
+      uint16_t range2;
+      DecodeMeterFrame(v1, v2, dipole, range, marker, kind, range2, battery);
+      if (SurveySettings.zolEnabled == 1 && dipole == 'H') ComputeIceThickness(v1, SurveySettings.seaWaterIndex);
+    }
+  }
+};
 
-class RedrawTest : public ::testing::Test {
+}  // namespace
+}  // namespace handheld
+
+namespace test_support {
+namespace profile_program = handheld;
+}
+#include "profile_run_fixture.h"
+
+namespace handheld {
+namespace {
+
+using test::PixelSet;
+using test_support::profile_run::kColours;
+
+class RedrawTest : public test_support::profile_run::ProfileRunTest {
  protected:
   void SetUp() override { Fresh(); }
-  void TearDown() override {
-    ResetEngineState();
-    plat::test::Reset();
-  }
 
   // A fresh layer with a screen of the orientation, drive root and clock (for each case).
   void Fresh(bool portrait = false) {
@@ -93,100 +125,7 @@ class RedrawTest : public ::testing::Test {
     plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2013, 3, 5, 14, 7, 9),
                                 plat::test::ClockMode::Manual);
   }
-
-  // A build, the screen, the settings of the run and a new data file with its header, first line
-  // and "$STARTED": the state at the first reading after Go.
-  void Start(int model, int surveyMode = 0, int dipole = 0, bool portrait = false) {
-    test::UseBuild(model);
-    screen_ = test::OpenPlotScreen(portrait, kPlotHeight);
-    ASSERT_NE(screen_.curve, nullptr);
-    SetDefaultSettings();
-    SurveySettings.surveyMode = surveyMode;
-    SurveySettings.dipole = dipole;
-    for (int c = 0; c < 8; ++c) SurveySettings.traceColour[c] = kColours[c];
-    SelectTraces();
-    LinkState.frameLength = model == kModelRz27Mk2 ? 14 : 12;
-    SurveyRun.dataFileName = "RUN";
-    ASSERT_TRUE(SurveyRun.dataFile.Create(L"\\RUN.DAT"));
-    ASSERT_TRUE(WriteFileHeader());
-    ASSERT_TRUE(WriteLineHeader());
-    ASSERT_TRUE(WriteTimeRecord());
-    test::RepaintPlot(screen_.curve);
-    ASSERT_TRUE(WriteEventRecord(L"$STARTED", 'X'));
-    SurveyRun.state = kRunLogging;
-  }
-
-  // One recorded reading as the reading handlers take it: decode (with the ice thickness of a
-  // horizontal reading when the conversion is on), count it at its station, tag, write, then rows
-  // and the live point.
-  void Live(const std::string& frame) {
-    std::memset(LinkState.frame, 0, sizeof LinkState.frame);
-    std::memcpy(LinkState.frame, frame.data(), frame.size());
-    LinkState.lastFrameTick = ++tick_;
-    const bool mk2 = BuildConfig.modelIndex == kModelRz27Mk2;
-    if (mk2) {
-      float f[6];
-      int32_t n[6];
-      int32_t t[2];
-      char dipole, marker;
-      DecodeRz27Mk2Frame(f[0], f[1], f[2], f[3], n[0], n[1], n[2], n[3], f[4], f[5], t[0], t[1], dipole, marker);
-    } else {
-      float v1, v2;
-      char dipole, marker;
-      int16_t range;
-      int32_t kind = 0, battery = 0;
-      uint16_t range2;
-      DecodeMeterFrame(v1, v2, dipole, range, marker, kind, range2, battery);
-      if (SurveySettings.zolEnabled == 1 && dipole == 'H') ComputeIceThickness(v1, SurveySettings.seaWaterIndex);
-    }
-    SurveyRun.readingsAtStation += 1;
-    if (SurveyRun.readingsAtStation >= 2) LinkState.frame[0] = static_cast<unsigned char>('0' + SurveyRun.readingsAtStation);
-    ASSERT_TRUE(mk2 ? WriteRz27Mk2Reading(LinkState.frame) : WriteReadingRecord());
-    if (SurveyRun.readingsAtStation >= PlotState.groupsPerStation) SurveyRun.readingsAtStation = 0;
-    int32_t rows[8] = {};
-    TracesToRows(rows);
-    HDC dc = GetDC(screen_.curve);
-    PlotReadingPoint(dc, rows);
-    ReleaseDC(screen_.curve, dc);
-  }
-
-  // Pixels of each shown channel's colour in the scrolling part of the plot (to the newest
-  // column's right neighbour; the labels start beyond it).
-  std::map<COLORREF, PixelSet> Curves() {
-    std::map<COLORREF, PixelSet> out;
-    for (int c = 0; c < 8; ++c) {
-      if (PlotState.traceShown[c] != 1) continue;
-      PixelSet& set = out[kColours[c]];
-      for (int x = 0; x <= NewestColumn() + 1; ++x) {
-        for (int y : test::RowsOfColour(screen_.curve, x, kColours[c])) set.insert({x, y});
-      }
-    }
-    return out;
-  }
-
-  // Polylines drawn on the plot in a channel's colour, in drawing order.
-  std::vector<std::vector<POINT>> Polylines(int channel) {
-    std::vector<std::vector<POINT>> out;
-    for (const plat::test::DrawEntry& e : plat::test::DrawLog()) {
-      if (e.op == plat::test::DrawOp::Polyline && e.window == screen_.curve && e.penColor == kColours[channel]) {
-        out.push_back(e.points);
-      }
-    }
-    return out;
-  }
-
-  void Redraw() {
-    test::RepaintPlot(screen_.curve);
-    plat::test::ClearDrawLog();
-    plat::test::EnableDrawLog(true);
-    RedrawProfile(screen_.curve);
-    plat::test::EnableDrawLog(false);
-  }
-
-  static int NewestColumn() { return ScreenLayout.portrait ? 200 : 270; }
-
-  test::PlotScreen screen_;
-  uint32_t tick_ = kStartTick;
+  static int NewestColumn() { return ProfileHooks::NewestColumn(); }
 };
 
 struct MatchCase {
@@ -212,22 +151,7 @@ TEST_F(RedrawTest, RedrawAfterARepaintGivesTheLiveCurves) {
     SCOPED_TRACE(c.name);
     Fresh(c.portrait);
     Start(c.model, 0, c.dipole, c.portrait);
-    for (int i = 0; i < c.readings; ++i) {
-      if (i == c.calibrateAt) {
-        for (int k = 0; k < 6; ++k) Rz27Mk2Calibration.previous[k] = SurveySettings.mk2Offset[k];
-        const float offsets[6] = {30.0f, -20.0f, 4.0f, 2.0f, 0.0f, 0.0f};
-        std::memcpy(SurveySettings.mk2Offset, offsets, sizeof offsets);
-        ASSERT_TRUE(WriteCalibrationRecords());
-      }
-      if (i % 7 == 3) {
-        ASSERT_TRUE(WriteGpsRecords("$GPGGA,140709.00,5000.0000,N,00100.0000,W,1,08,1.0,10.0,M,,M,,*47", tick_,
-                                    '@', '#'));
-      }
-      if (i % 23 == 5) {
-        ASSERT_TRUE(WriteEventRecord(L"note", 'C'));
-      }
-      Live(c.frame(i));
-    }
+    LiveRun(c.readings, c.frame, c.calibrateAt);
     const std::map<COLORREF, PixelSet> live = Curves();
     const uint64_t size = SurveyRun.dataFile.Size();
     Redraw();
@@ -263,7 +187,7 @@ TEST_F(RedrawTest, TheIceProfileIsTheThicknessOfEachHorizontalReading) {
   // thicker than 1 m).
   const auto expectNothingAtTheBottom = [this](const char* when) {
     for (int x = 0; x <= NewestColumn() + 1; ++x) {
-      for (int y : test::RowsOfColour(screen_.curve, x, kColours[4])) {
+      for (int y : test::RowsOfColour(curve_, x, kColours[4])) {
         EXPECT_LT(y, kPlotHeight - 10) << when << ", column " << x;
       }
     }
@@ -355,7 +279,7 @@ TEST_F(RedrawTest, AStationRecordBreaksEveryCurveAndLeavesTwoMoreColumns) {
     EXPECT_EQ(lines[0].back().x, 252);
     EXPECT_EQ(lines[1].front().x, 248);
     EXPECT_EQ(lines[1].back().x, 230);
-    EXPECT_TRUE(test::RowsOfColour(screen_.curve, 250, kColours[channel]).empty());
+    EXPECT_TRUE(test::RowsOfColour(curve_, 250, kColours[channel]).empty());
   }
 }
 
@@ -370,7 +294,7 @@ TEST_F(RedrawTest, ManualStationReadingsShareAColumnAndTheirListsGrowBeyondAnyFi
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_EQ(lines[0].size(), 816u);
   for (size_t k = 0; k < lines[0].size(); ++k) ASSERT_EQ(lines[0][k].x, 270 - 2 * static_cast<int>(k / 6)) << k;
-  EXPECT_FALSE(test::RowsOfColour(screen_.curve, 0, kColours[0]).empty());
+  EXPECT_FALSE(test::RowsOfColour(curve_, 0, kColours[0]).empty());
 }
 
 TEST_F(RedrawTest, AWalkWithoutALineDateRecordEndsAtTheStartOfTheFile) {
@@ -392,11 +316,7 @@ TEST_F(RedrawTest, AWalkWithoutALineDateRecordEndsAtTheStartOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    test::UseBuild(kModelRz12);
-    screen_ = test::OpenPlotScreen(false, kPlotHeight);
-    SetDefaultSettings();
-    for (int k = 0; k < 8; ++k) SurveySettings.traceColour[k] = kColours[k];
-    SelectTraces();
+    Prepare(kModelRz12);
     ASSERT_TRUE(SurveyRun.dataFile.Create(L"\\BAD.DAT"));
     if (!c.bytes.empty()) {
       ASSERT_TRUE(SurveyRun.dataFile.Append(c.bytes.data(), c.bytes.size()));
@@ -435,7 +355,7 @@ TEST_F(RedrawTest, AnIsolatedPointIsADotAndNoOpenFileDrawsNothing) {
   ASSERT_EQ(lines[0].size(), 2u);
   EXPECT_EQ(lines[0][0].x, lines[0][1].x);
   EXPECT_EQ(lines[0][0].y, lines[0][1].y);
-  EXPECT_FALSE(test::RowsOfColour(screen_.curve, 270, kColours[0]).empty());
+  EXPECT_FALSE(test::RowsOfColour(curve_, 270, kColours[0]).empty());
 
   SurveyRun.dataFile.Close();
   Redraw();
