@@ -2,6 +2,7 @@
 // asks the build's row (ThisModel()) instead of testing the model number.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "desktop/engine/state.h"
@@ -75,6 +76,13 @@ enum class DisplayChoice : uint8_t {
   kShownOnly,   // the grid list, nothing stored
 };
 
+// The plot's scale of each channel: 0 not plotted, 1 scale 1, 2 scale 2.
+using ChannelGroups = std::array<int8_t, TraceSetData::kChannels>;
+inline constexpr ChannelGroups kTwoCoilGroups = {1, 1, 2, 2, 0, 0, 0, 0};
+inline constexpr ChannelGroups kZol12Groups = {1, 0, 2, 0, 0, 0, 0, 0};
+inline constexpr ChannelGroups kMk2Groups = {1, 1, 2, 2, 1, 1, 2, 2};
+inline constexpr ChannelGroups kSixOnScale1 = {1, 1, 1, 1, 1, 1, 0, 0};
+
 struct ModelRow {
   int32_t model;                  // BuildConfig.modelIndex
   const char* settingsFile;       // settings file name in the start folder
@@ -91,15 +99,17 @@ struct ModelRow {
   bool rz56;                      // RZ56 build: mV scale 1 to 2000, grid on scale 1, null records
   int32_t nullChannels;           // null / QC records per group (RZ56 builds), else 0
   bool qcInHeaderNulls;           // header null records carry the QC code and values
-  bool mk2;                       // RZ27-MK2 lines in the settings file, O1 to O6 after a line block
+  bool mk2;                       // RZ27-MK2 records and settings lines: O1 to O6 after a line block
   float framePeriodMs;            // instrument frame period for the sample divisor
   bool oneSecondFrames;           // about one frame a second whatever the interval (ZOL12)
+  bool averaging;                 // Manual averages 2 or more samples per reading
   DWORD baud;                     // instrument (and marker) port baud rate
   bool markers;                   // the hard marker port and the soft marker keys (the digits)
   // ---- The windows' facts ----
   const char* windowTitle;        // main window title
   const char* screenTitle;        // start-screen title
   const char* splash;             // start-screen splash bitmap, null for none
+  bool monitorVariant;            // can be built as the monitoring variant (BuildConfig.monitorVariant)
   const char* portLabel;          // summary label of the instrument port; System Setup's without the colon
   SummaryKind summary;            // summary rows 1 and 2 of the right column
   const char* surveySetupDialog;  // the start screen's Survey Setup template, null for none
@@ -115,6 +125,7 @@ struct ModelRow {
   int32_t displayChannels;        // channels the display options hold
   DisplayChoice displayChoice;    // the display options' list 1200
   bool scale2;                    // the readings scale edits scale 2
+  ChannelGroups channelGroups;    // the plot's scale of each channel
   LoggingKind logging;            // the logging window's shape
   ModeField modeField;            // the logging window's mode text
   const char* const* captions;    // the numbers panel's column captions, null for none
@@ -138,132 +149,137 @@ inline constexpr ModelRow kModelRows[] = {
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
      .filterPattern = "*.R56", .defaultExtension = nullptr, .component = 0, .dipole = 0, .rz56 = true,
      .nullChannels = 2, .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false,
-     .baud = CBR_9600, .markers = false, .windowTitle = "RZ56xp", .screenTitle = "RZ56xp", .splash = "SPLASH56MK2",
-     .portLabel = "RZ56 Port:", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
-     .systemSetupDialog = nullptr, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
-     .storesComponent = true, .storesDipole = true, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12",
-     .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP", .displayChannels = 4,
-     .displayChoice = DisplayChoice::kShownOnly, .scale2 = false, .logging = LoggingKind::kPartial,
-     .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kNone, .watchdog = WatchdogKind::kNone,
-     .statusDipoleBits = true},
+     .averaging = true, .baud = CBR_9600, .markers = false, .windowTitle = "RZ56xp", .screenTitle = "RZ56xp",
+     .splash = "SPLASH56MK2", .monitorVariant = false, .portLabel = "RZ56 Port:", .summary = SummaryKind::kNone,
+     .surveySetupDialog = nullptr, .systemSetupDialog = nullptr, .components = ComponentChoice::kNone,
+     .dipoles = DipoleChoice::kNone, .storesComponent = true, .storesDipole = true, .types = TypeChoice::kNone,
+     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP",
+     .displayChannels = 4, .displayChoice = DisplayChoice::kShownOnly, .scale2 = false, .channelGroups = kSixOnScale1,
+     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kNone,
+     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     // The RZ56-MK2's survey template has no component or dipole list: its OK stores 0 for both.
     {.model = kModelRz56Mk2, .settingsFile = "RZ56MK2XP.INI", .header = HeaderLayout::kRz56,
      .headerTag = "RZ56MK2 W106", .headerTagAlt = "RZ56HP2 W106", .recordLength = 24, .extension = ".R56",
      .filterText = "RZ56MK2 Files (*.R56)", .filterPattern = "*.R56", .defaultExtension = "R56", .component = 0,
      .dipole = 0, .rz56 = true, .nullChannels = 4, .qcInHeaderNulls = true, .mk2 = false, .framePeriodMs = 91.0f,
-     .oneSecondFrames = false, .baud = CBR_9600, .markers = false, .windowTitle = "RZ56MK2xp",
-     .screenTitle = "RZ56MK2xp", .splash = "SPLASH56MK2", .portLabel = "RZ56-MK2 Port:", .summary = SummaryKind::kRz56,
-     .surveySetupDialog = "SURVEYSETUP", .systemSetupDialog = "SYSTEM", .components = ComponentChoice::kNone,
-     .dipoles = DipoleChoice::kNone, .storesComponent = true, .storesDipole = true, .types = TypeChoice::kRz56,
-     .profilesDialog = "DISPLAYSETUP", .scaleDialog = "READINGSCALE", .displayDialog = "DISPLAYSETUP",
-     .displayChannels = 4, .displayChoice = DisplayChoice::kAmplitude, .scale2 = false,
-     .logging = LoggingKind::kRz56Mk2, .modeField = ModeField::kNone, .captions = kCaptionsRz56Mk2,
-     .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2, .statusDipoleBits = true},
+     .oneSecondFrames = false, .averaging = true, .baud = CBR_9600, .markers = false, .windowTitle = "RZ56MK2xp",
+     .screenTitle = "RZ56MK2xp", .splash = "SPLASH56MK2", .monitorVariant = false, .portLabel = "RZ56-MK2 Port:",
+     .summary = SummaryKind::kRz56, .surveySetupDialog = "SURVEYSETUP", .systemSetupDialog = "SYSTEM",
+     .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone, .storesComponent = true,
+     .storesDipole = true, .types = TypeChoice::kRz56, .profilesDialog = "DISPLAYSETUP", .scaleDialog = "READINGSCALE",
+     .displayDialog = "DISPLAYSETUP", .displayChannels = 4, .displayChoice = DisplayChoice::kAmplitude, .scale2 = false,
+     .channelGroups = kSixOnScale1, .logging = LoggingKind::kRz56Mk2, .modeField = ModeField::kNone,
+     .captions = kCaptionsRz56Mk2, .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2,
+     .statusDipoleBits = true},
     {.model = kModelRz12, .settingsFile = "RZ12XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ12    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R12", .filterText = "RZ12 Files (*.R12)",
      .filterPattern = "*.R12", .defaultExtension = "R12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
-     .markers = false, .windowTitle = "RZ12xp", .screenTitle = "RZ12xp", .splash = "SPLASH12",
-     .portLabel = "RZ12 Port:", .summary = SummaryKind::kRz12, .surveySetupDialog = "SURVEYSETUP12",
-     .systemSetupDialog = "SYSTEM12", .components = ComponentChoice::kRz12,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .averaging = true,
+     .baud = CBR_9600, .markers = false, .windowTitle = "RZ12xp", .screenTitle = "RZ12xp", .splash = "SPLASH12",
+     .monitorVariant = false, .portLabel = "RZ12 Port:", .summary = SummaryKind::kRz12,
+     .surveySetupDialog = "SURVEYSETUP12", .systemSetupDialog = "SYSTEM12", .components = ComponentChoice::kRz12,
      .dipoles = DipoleChoice::kVerticalHorizontal, .storesComponent = true, .storesDipole = true,
      .types = TypeChoice::kRz12, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
-     .scale2 = true, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole, .captions = kCaptionsMeter,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .scale2 = true, .channelGroups = kTwoCoilGroups, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole,
+     .captions = kCaptionsMeter, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
+     .statusDipoleBits = true},
     // The RZ27B's survey template has no component list and its OK keeps the stored component.
     {.model = kModelRz27B, .settingsFile = "RZ27BXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27B   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".P27", .filterText = "RZ27B Files (*.P27)",
      .filterPattern = "*.P27", .defaultExtension = "P27", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
-     .markers = false, .windowTitle = "RZ27Bxp", .screenTitle = "RZ27Bxp", .splash = "SPLASH27B",
-     .portLabel = "RZ27B Port:", .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27B",
-     .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kNone,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .averaging = true,
+     .baud = CBR_9600, .markers = false, .windowTitle = "RZ27Bxp", .screenTitle = "RZ27Bxp", .splash = "SPLASH27B",
+     .monitorVariant = false, .portLabel = "RZ27B Port:", .summary = SummaryKind::kRz27,
+     .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kNone,
      .dipoles = DipoleChoice::kVerticalHorizontal, .storesComponent = false, .storesDipole = true,
      .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
-     .scale2 = true, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole, .captions = kCaptionsMeter,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .scale2 = true, .channelGroups = kTwoCoilGroups, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole,
+     .captions = kCaptionsMeter, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
+     .statusDipoleBits = true},
     // The RZ27-DD has no dipole list and its OK keeps the stored dipole.
     {.model = kModelRz27Dd, .settingsFile = "RZ27DXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27D   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Q27", .filterText = "RZ27DD Files (*.Q27)",
      .filterPattern = "*.Q27", .defaultExtension = "Q27", .component = 2, .dipole = 2, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
-     .markers = false, .windowTitle = "RZ27DDxp", .screenTitle = "RZ27DDxp", .splash = "SPLASH27DD",
-     .portLabel = "RZ27-DD Port:", .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27DD",
-     .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kShortOrLong, .dipoles = DipoleChoice::kNone,
-     .storesComponent = true, .storesDipole = false, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12",
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .averaging = true,
+     .baud = CBR_9600, .markers = false, .windowTitle = "RZ27DDxp", .screenTitle = "RZ27DDxp", .splash = "SPLASH27DD",
+     .monitorVariant = false, .portLabel = "RZ27-DD Port:", .summary = SummaryKind::kRz27,
+     .surveySetupDialog = "SURVEYSETUP27DD", .systemSetupDialog = "SYSTEM27",
+     .components = ComponentChoice::kShortOrLong, .dipoles = DipoleChoice::kNone, .storesComponent = true,
+     .storesDipole = false, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .displayChannels = 4,
-     .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kMeter,
-     .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kTwoCoilGroups,
+     .logging = LoggingKind::kMeter, .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd,
+     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
     {.model = kModelRz27, .settingsFile = "RZ27XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27S   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R27", .filterText = "RZ27 Files (*.R27)",
      .filterPattern = "*.R27", .defaultExtension = "R27", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
-     .markers = false, .windowTitle = "RZ27xp", .screenTitle = "RZ27xp", .splash = "SPLASH27",
-     .portLabel = "RZ27 Port:", .summary = SummaryKind::kRz27, .surveySetupDialog = "SURVEYSETUP27",
-     .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kShortOrLong,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .averaging = true,
+     .baud = CBR_9600, .markers = false, .windowTitle = "RZ27xp", .screenTitle = "RZ27xp", .splash = "SPLASH27",
+     .monitorVariant = false, .portLabel = "RZ27 Port:", .summary = SummaryKind::kRz27,
+     .surveySetupDialog = "SURVEYSETUP27", .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kShortOrLong,
      .dipoles = DipoleChoice::kVerticalHorizontal, .storesComponent = true, .storesDipole = true,
      .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
-     .scale2 = true, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole, .captions = kCaptionsMeter,
-     .reader = RunReader::kProbed, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .scale2 = true, .channelGroups = kTwoCoilGroups, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole,
+     .captions = kCaptionsMeter, .reader = RunReader::kProbed, .watchdog = WatchdogKind::kMeter,
+     .statusDipoleBits = true},
     // The RZ45-3 plots on scale 1 only: no grid list and no scale 2. Its component is fixed: its
     // survey template has no component list and its OK keeps the stored one.
     {.model = kModelRz45, .settingsFile = "RZ45XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ45    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R45", .filterText = "RZ45 Files (*.R45)",
      .filterPattern = "*.R45", .defaultExtension = "R45", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .baud = CBR_9600,
-     .markers = false, .windowTitle = "RZ45-3xp", .screenTitle = "RZ45-3xp", .splash = "SPLASH45",
-     .portLabel = "RZ45-3 Port:", .summary = SummaryKind::kRz45, .surveySetupDialog = "SURVEYSETUP45",
-     .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kSeparations,
-     .storesComponent = false, .storesDipole = true, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP45",
-     .scaleDialog = "READINGSCALE45", .displayDialog = "DISPLAYSETUP45", .displayChannels = 6,
-     .displayChoice = DisplayChoice::kScale1Grid, .scale2 = false, .logging = LoggingKind::kRz45,
-     .modeField = ModeField::kRz45, .captions = kCaptionsRz45, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kMeter, .statusDipoleBits = false},
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .averaging = true,
+     .baud = CBR_9600, .markers = false, .windowTitle = "RZ45-3xp", .screenTitle = "RZ45-3xp", .splash = "SPLASH45",
+     .monitorVariant = false, .portLabel = "RZ45-3 Port:", .summary = SummaryKind::kRz45,
+     .surveySetupDialog = "SURVEYSETUP45", .systemSetupDialog = "SYSTEM27", .components = ComponentChoice::kNone,
+     .dipoles = DipoleChoice::kSeparations, .storesComponent = false, .storesDipole = true, .types = TypeChoice::kNone,
+     .profilesDialog = "DISPLAYSETUP45", .scaleDialog = "READINGSCALE45", .displayDialog = "DISPLAYSETUP45",
+     .displayChannels = 6, .displayChoice = DisplayChoice::kScale1Grid, .scale2 = false, .channelGroups = kSixOnScale1,
+     .logging = LoggingKind::kRz45, .modeField = ModeField::kRz45, .captions = kCaptionsRz45,
+     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = false},
     // The RZ89 shows the RZ27-MK2's splash.
     {.model = kModelRz89, .settingsFile = "RZ89XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
      .filterPattern = "*.R56", .defaultExtension = nullptr, .component = 0, .dipole = 0, .rz56 = false,
      .nullChannels = 0, .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false,
-     .baud = CBR_9600, .markers = false, .windowTitle = "RZ89xp", .screenTitle = "RZ89xp", .splash = "SPLASH27MK2",
-     .portLabel = "RZ89 Port:", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
-     .systemSetupDialog = nullptr, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
-     .storesComponent = true, .storesDipole = true, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12",
-     .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .displayChannels = 4,
-     .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kPartial,
-     .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kNone,
-     .statusDipoleBits = true},
+     .averaging = true, .baud = CBR_9600, .markers = false, .windowTitle = "RZ89xp", .screenTitle = "RZ89xp",
+     .splash = "SPLASH27MK2", .monitorVariant = false, .portLabel = "RZ89 Port:", .summary = SummaryKind::kNone,
+     .surveySetupDialog = nullptr, .systemSetupDialog = nullptr, .components = ComponentChoice::kNone,
+     .dipoles = DipoleChoice::kNone, .storesComponent = true, .storesDipole = true, .types = TypeChoice::kNone,
+     .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
+     .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kSixOnScale1,
+     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kMeter,
+     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     // The ZOL12's settings file is CE12XP.INI, the one file not named after its model.
     {.model = kModelZol12, .settingsFile = "CE12XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Z12", .filterText = "ZOL12 Files (*.Z12)",
      .filterPattern = "*.Z12", .defaultExtension = "Z12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = true, .baud = CBR_9600,
-     .markers = false, .windowTitle = "ZOL12xp", .screenTitle = "ZOL12xp", .splash = nullptr,
-     .portLabel = "ZOL12 Port:", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
+     .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = true, .averaging = false,
+     .baud = CBR_9600, .markers = false, .windowTitle = "ZOL12xp", .screenTitle = "ZOL12xp", .splash = nullptr,
+     .monitorVariant = false, .portLabel = "ZOL12 Port:", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
      .systemSetupDialog = nullptr, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
      .storesComponent = false, .storesDipole = false, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .displayChannels = 4,
-     .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .logging = LoggingKind::kPartial,
-     .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kZol12, .watchdog = WatchdogKind::kNone,
-     .statusDipoleBits = true},
+     .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kZol12Groups,
+     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kZol12,
+     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
     // The RZ27-MK2 window is titled without the hyphen its start screen shows, and its Survey Setup is
     // the RZ27B's template, whose OK stores component 0 for want of a list; its frames come every
     // 47 ms and its records are 26 bytes long.
     {.model = kModelRz27Mk2, .settingsFile = "RZ27MK2XP.INI", .header = HeaderLayout::kMk2, .headerTag = "RZ27MK2 W106",
      .headerTagAlt = nullptr, .recordLength = 26, .extension = ".N27", .filterText = "RZ27MK2 Files (*.N27)",
      .filterPattern = "*.N27", .defaultExtension = "N27", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
-     .qcInHeaderNulls = false, .mk2 = true, .framePeriodMs = 47.0f, .oneSecondFrames = false, .baud = CBR_19200,
-     .markers = true, .windowTitle = "RZ27MK2xp", .screenTitle = "RZ27-MK2xp", .splash = "SPLASH27MK2",
-     .portLabel = "RZ27-MK2 Port:", .summary = SummaryKind::kMk2, .surveySetupDialog = "SURVEYSETUP27B",
-     .systemSetupDialog = "SYSTEM27MK2", .components = ComponentChoice::kNone,
+     .qcInHeaderNulls = false, .mk2 = true, .framePeriodMs = 47.0f, .oneSecondFrames = false, .averaging = true,
+     .baud = CBR_19200, .markers = true, .windowTitle = "RZ27MK2xp", .screenTitle = "RZ27-MK2xp",
+     .splash = "SPLASH27MK2", .monitorVariant = true, .portLabel = "RZ27-MK2 Port:", .summary = SummaryKind::kMk2,
+     .surveySetupDialog = "SURVEYSETUP27B", .systemSetupDialog = "SYSTEM27MK2", .components = ComponentChoice::kNone,
      .dipoles = DipoleChoice::kVerticalHorizontal, .storesComponent = true, .storesDipole = true,
      .types = TypeChoice::kMk2, .profilesDialog = "DISPLAYSETUP27MK2", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP27MK2", .displayChannels = 8, .displayChoice = DisplayChoice::kGridLines,
-     .scale2 = true, .logging = LoggingKind::kMk2, .modeField = ModeField::kDipole, .captions = kCaptionsMk2,
-     .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .scale2 = true, .channelGroups = kMk2Groups, .logging = LoggingKind::kMk2, .modeField = ModeField::kDipole,
+     .captions = kCaptionsMk2, .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
 };
 
 // The row of a model; an index outside -2 to 7 gets the RZ12's row.

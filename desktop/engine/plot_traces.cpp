@@ -10,6 +10,7 @@ TracePlan PlanTraces(int32_t model, const SurveySettingsData& s, int32_t groupsP
   plan.gridScale = s.gridScale;
   if (model < kModelRz12 || model > kModelRz27Mk2) return plan;
   survey::TraceChoice choice = survey::ChooseTraces(model, s.surveyMode, s.dipole, s.component);
+  // The RZ27-MK2 has trace rules of its own: one station per Manual reading, two coil pairs.
   if (model == kModelRz27Mk2) {
     if (choice.perStation > 0) choice.perStation = 1;  // Manual: every reading a station of its own
     if (s.mk2Type == 1) {

@@ -6,6 +6,7 @@
 #include "common/profile_walk.h"
 #include "desktop/engine/decoders.h"
 #include "desktop/engine/line_walk.h"
+#include "desktop/engine/models.h"
 #include "desktop/engine/state.h"
 #include "desktop/ui/logging.h"
 #include "desktop/ui/plot.h"
@@ -22,7 +23,7 @@ void ReadingPoints(const unsigned char* record, survey::ProfileRedraw& redraw) {
   float values[kChannels] = {};
   char dipole = 0;
   char marker = 0;
-  if (BuildConfig.modelIndex == kModelRz27Mk2) {
+  if (ThisModel().mk2) {
     const float* o = redraw.offsets();
     DecodeRz27Mk2Record(record, valid, values, dipole, marker, o[0], o[1], o[2], o[3], o[4], o[5]);
   } else {

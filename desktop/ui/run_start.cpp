@@ -42,8 +42,7 @@ void ResetLoggingCounters() {
   SurveyRun.readingsAtStation = 0;
   SurveyRun.averaging = 0;
   SurveyRun.modeAtStart = SurveySettings.surveyMode;
-  if (SurveySettings.surveyMode == kModeManual && SurveySettings.samplesPerReading >= 2 &&
-      BuildConfig.modelIndex != kModelZol12) {
+  if (SurveySettings.surveyMode == kModeManual && SurveySettings.samplesPerReading >= 2 && ThisModel().averaging) {
     SurveyRun.averaging = 1;
   }
 }

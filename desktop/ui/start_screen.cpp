@@ -124,7 +124,7 @@ MainMenuStep DecodeMainMenu(int32_t mode, int32_t selected, WPARAM wParam, bool 
 }
 
 bool IsMonitorVariant(const BuildSwitches& build) {
-  return build.modelIndex == kModelRz27Mk2 && build.monitorVariant == 1;
+  return RowOf(build.modelIndex).monitorVariant && build.monitorVariant == 1;
 }
 
 const char* MainWindowTitle(const BuildSwitches& build) {

@@ -196,5 +196,36 @@ TEST(ModelRows, HoldEachModelsSetupLists) {
   }
 }
 
+// The plot's scale of each channel (0 none, 1 scale 1, 2 scale 2), whether Manual averages the
+// samples of a reading, and the one model with a monitoring variant.
+TEST(ModelRows, HoldEachModelsPlotGroupsAveragingAndVariant) {
+  const struct {
+    int32_t model;
+    ChannelGroups channelGroups;
+    bool averaging;
+    bool monitorVariant;
+  } cases[] = {
+      // The RZ56 builds' strip chart has rules of its own; their rows keep six channels on scale 1.
+      {kModelRz56, {1, 1, 1, 1, 1, 1, 0, 0}, true, false},
+      {kModelRz56Mk2, {1, 1, 1, 1, 1, 1, 0, 0}, true, false},
+      {kModelRz12, {1, 1, 2, 2, 0, 0, 0, 0}, true, false},
+      {kModelRz27B, {1, 1, 2, 2, 0, 0, 0, 0}, true, false},
+      {kModelRz27Dd, {1, 1, 2, 2, 0, 0, 0, 0}, true, false},
+      {kModelRz27, {1, 1, 2, 2, 0, 0, 0, 0}, true, false},
+      {kModelRz45, {1, 1, 1, 1, 1, 1, 0, 0}, true, false},
+      {kModelRz89, {1, 1, 1, 1, 1, 1, 0, 0}, true, false},
+      // The ZOL12's frame has no status byte: no trigger and so no averaged series.
+      {kModelZol12, {1, 0, 2, 0, 0, 0, 0, 0}, false, false},
+      {kModelRz27Mk2, {1, 1, 2, 2, 1, 1, 2, 2}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    EXPECT_EQ(row.channelGroups, c.channelGroups);
+    EXPECT_EQ(row.averaging, c.averaging);
+    EXPECT_EQ(row.monitorVariant, c.monitorVariant);
+  }
+}
+
 }  // namespace
 }  // namespace desktop
