@@ -8,17 +8,29 @@
 // all three, the ports the settings name, on virtual ports: opened and configured, or the message
 // a setting that names none gets. The openers take nothing else from the build than its fixed baud
 // rate, so one build runs them all.
+//
+// A load asks the build's model row only whether the file has the RZ27-MK2 lines (mk2) and, for what
+// it derives, which scale the grid follows (rz56) and the sample divisor's frames (rz56,
+// oneSecondFrames, framePeriodMs); it writes the settings and what it derives from them (Loaded
+// below). Builds that agree on those four load a file alike, so the input is loaded once for each
+// such kind of build, and each build of the kind starts its run from a clean state holding that
+// load: the same states as a load under each build, without reading the same bytes the same way
+// six times over.
 #include <windows.h>
 
 #include <plat/test_comm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/engine/build_config.h"
+#include "desktop/engine/models.h"
 #include "desktop/engine/plot_scale.h"
 #include "desktop/engine/ports.h"
 #include "desktop/engine/settings.h"
@@ -67,37 +79,128 @@ void OpenRunPorts() {
   ClosePort(LinkState.markerPort);
 }
 
+// What a load leaves in the program-wide state: the values and what it derives from them (the NCC
+// flag, the pixel factors and grid, the reading period, the sample divisor, the station).
+struct Loaded {
+  SurveySettingsData settings;
+  PlotStateData plot;
+  Rz56CalibrationData rz56;
+  WatchdogData watchdog;
+  float framePeriodMs;
+  int32_t sampleDivisor;
+  double station;
+};
+
+Loaded TakeLoaded() {
+  return {SurveySettings, PlotState, Rz56Calibration, Watchdog, LinkState.framePeriodMs, LinkState.sampleDivisor,
+          SurveyRun.station};
+}
+
+void PutLoaded(const Loaded& loaded) {
+  SurveySettings = loaded.settings;
+  PlotState = loaded.plot;
+  Rz56Calibration = loaded.rz56;
+  Watchdog = loaded.watchdog;
+  LinkState.framePeriodMs = loaded.framePeriodMs;
+  LinkState.sampleDivisor = loaded.sampleDivisor;
+  SurveyRun.station = loaded.station;
+}
+
+void SelectBuild(int32_t model) {
+  BuildSwitches switches;
+  switches.modelIndex = model;
+  FillBuildConfig(switches);
+}
+
+// A clean start under the build, and the input read as the program's start reads it (no plot
+// height yet).
+Loaded Load(int32_t model, const uint8_t* data, size_t size) {
+  ResetEngineState();
+  SelectBuild(model);
+  survey::SettingsBytes in(data, size);
+  char line[kSettingsLineMax];
+  if (ReadLine(in, line) >= 0) ReadSettings(in);  // the value lines after the version line
+  FUZZ_CHECK(SurveySettings.dataFolder[SurveySettingsData::kDataFolderMax] == 0);
+  FUZZ_CHECK(SurveySettings.surveyLine[SurveySettingsData::kSurveyLineMax] == 0);
+  FUZZ_CHECK(Watchdog.readingIntervalMs >= 1);
+  FUZZ_CHECK(LinkState.sampleDivisor >= 1);
+  CheckPlot();
+  return TakeLoaded();
+}
+
+// A clean state under the build holding the load.
+void Restore(int32_t model, const Loaded& loaded) {
+  ResetEngineState();
+  SelectBuild(model);
+  PutLoaded(loaded);
+}
+
+// The run start under the build in force.
+void StartRun() {
+  ScreenLayout.plotHeight = kLoggingPlotHeight;
+  if (const auto refusal = PrepareSurveyRun()) {
+    FUZZ_CHECK(refusal->starts_with("Com"));
+    return;
+  }
+  CheckPlot();
+  FUZZ_CHECK(SurveyRun.state == kRunMonitor);
+  if (BuildConfig.modelIndex == kModelRz27Mk2) OpenRunPorts();
+}
+
+// What a build's load asks of its model row.
+struct LoadKind {
+  bool mk2;
+  bool rz56;
+  bool oneSecondFrames;
+  float framePeriodMs;
+  bool operator==(const LoadKind&) const = default;
+};
+
+LoadKind KindOf(int32_t model) {
+  const ModelRow& row = RowOf(model);
+  return {row.mk2, row.rz56, row.oneSecondFrames, row.framePeriodMs};
+}
+
+// Every build, by the kind of its load.
+std::vector<std::vector<int32_t>> BuildsByKind() {
+  std::vector<std::vector<int32_t>> kinds;
+  for (int32_t model = kModelFirst; model <= kModelLast; ++model) {
+    auto same = [&](const std::vector<int32_t>& builds) { return KindOf(builds.front()) == KindOf(model); };
+    auto kind = std::find_if(kinds.begin(), kinds.end(), same);
+    if (kind == kinds.end()) {
+      kinds.push_back({model});
+    } else {
+      kind->push_back(model);
+    }
+  }
+  return kinds;
+}
+
+std::vector<std::vector<int32_t>> Kinds;
+std::vector<std::shared_ptr<plat::test::VirtualPort>> Ports;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (int32_t model = kModelFirst; model <= kModelLast; ++model) {
-    ResetEngineState();
-    BuildSwitches switches;
-    switches.modelIndex = model;
-    FillBuildConfig(switches);
-    survey::SettingsBytes in(data, size);
-    char line[kSettingsLineMax];
-    if (ReadLine(in, line) >= 0) ReadSettings(in);  // the value lines after the version line
-    FUZZ_CHECK(SurveySettings.dataFolder[SurveySettingsData::kDataFolderMax] == 0);
-    FUZZ_CHECK(SurveySettings.surveyLine[SurveySettingsData::kSurveyLineMax] == 0);
-    FUZZ_CHECK(Watchdog.readingIntervalMs >= 1);
-    FUZZ_CHECK(LinkState.sampleDivisor >= 1);
-    CheckPlot();
-
-    ScreenLayout.plotHeight = kLoggingPlotHeight;
-    if (const auto refusal = PrepareSurveyRun()) {
-      FUZZ_CHECK(refusal->starts_with("Com"));
-      continue;
+  for (const std::vector<int32_t>& builds : Kinds) {
+    const Loaded loaded = Load(builds.front(), data, size);
+    StartRun();
+    for (size_t i = 1; i < builds.size(); ++i) {
+      Restore(builds[i], loaded);
+      StartRun();
     }
-    CheckPlot();
-    FUZZ_CHECK(SurveyRun.state == kRunMonitor);
-    if (model == kModelRz27Mk2) OpenRunPorts();
   }
+  // Nothing an input opened is left open for the next one.
+  for (const auto& port : Ports) FUZZ_CHECK(!port->IsOpen());
   return 0;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Kinds = BuildsByKind();
   // COM1 to COM12, every port a setting can name.
-  for (int com = 1; com <= 12; ++com) FUZZ_CHECK(plat::test::AttachVirtualPort(com) != nullptr);
+  for (int com = 1; com <= 12; ++com) {
+    Ports.push_back(plat::test::AttachVirtualPort(com));
+    FUZZ_CHECK(Ports.back() != nullptr);
+  }
   return 0;
 }
