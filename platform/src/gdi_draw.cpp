@@ -48,13 +48,18 @@ DrawScope::DrawScope(DcObject& dc, const RECT* extraClip)
       dcLock_(dc.mutex),
       surfaceLock_(dc.Target().Mutex()),
       clip_(DeviceClip(dc, extraClip)),
-      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_},
+      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_, &written_},
       logging_(DrawLogEnabled()) {}
 
 DrawScope::~DrawScope() {
   if (changed_) {
-    dc_.Target().TouchLocked(RECT{static_cast<LONG>(touched_.l), static_cast<LONG>(touched_.t),
-                                  static_cast<LONG>(touched_.r), static_cast<LONG>(touched_.b)});
+    const RECT touched{static_cast<LONG>(touched_.l), static_cast<LONG>(touched_.t), static_cast<LONG>(touched_.r),
+                       static_cast<LONG>(touched_.b)};
+    if (written_.state == WrittenValues::kOne) {
+      dc_.Target().TouchLocked(touched, written_.value);
+    } else {
+      dc_.Target().TouchLocked(touched);
+    }
   }
   surfaceLock_.unlock();
   const HWND owner = dc_.owner;
@@ -331,12 +336,16 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
       if (&ds == &ss && clip.Rects().size() == 1) {
         // Within one surface through one clip rectangle (a scroll): rows moved in place, in the
         // order that reads every source row before it is overwritten, and only where they
-        // differ (the plot's blank and grid rows stay as they are).
+        // differ (the plot's blank and grid rows stay as they are); a sideways move does not
+        // even look at the rows the surface knows to be one value there.
         const IRect moved = Intersect(block, clip.Rects()[0]);
-        CopyChangedLocked(ds,
-                          RECT{static_cast<LONG>(moved.l), static_cast<LONG>(moved.t), static_cast<LONG>(moved.r),
-                               static_cast<LONG>(moved.b)},
-                          sp + (moved.t + offY) * sw + moved.l + offX, sw, offY < 0);
+        const RECT rect{static_cast<LONG>(moved.l), static_cast<LONG>(moved.t), static_cast<LONG>(moved.r),
+                        static_cast<LONG>(moved.b)};
+        if (offY == 0) {
+          ds.ShiftRowsLocked(rect, static_cast<int>(offX));
+        } else {
+          CopyChangedLocked(ds, rect, sp + (moved.t + offY) * sw + moved.l + offX, sw, offY < 0);
+        }
       } else {
         // Within one surface through several clip rectangles the source is read through a copy
         // first, so one rectangle's writes cannot smear into another's source.

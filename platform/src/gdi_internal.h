@@ -121,7 +121,8 @@ class DrawScope {
   std::unique_lock<std::mutex> dcLock_;
   std::unique_lock<std::mutex> surfaceLock_;
   ClipList clip_;
-  IRect touched_;  // the pixels written so far
+  IRect touched_;          // the pixels written so far
+  WrittenValues written_;  // and the values they got
   Canvas canvas_;
   bool changed_ = false;
   const bool logging_;

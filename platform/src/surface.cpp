@@ -23,13 +23,63 @@ RECT Union(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+// Copies the n pixels at `from` over the n at `to` (the two may overlap) where they differ, from
+// the first to the last differing one: false when all were equal, else [*first, *last) written.
+bool CopyRowChanges(const uint32_t* from, uint32_t* to, size_t n, size_t* first, size_t* last) {
+  if (std::memcmp(from, to, n * sizeof(uint32_t)) == 0) return false;
+  size_t left = 0;
+  while (from[left] == to[left]) ++left;
+  size_t right = n;
+  while (from[right - 1] == to[right - 1]) --right;
+  std::memmove(to + left, from + left, (right - left) * sizeof(uint32_t));
+  *first = left;
+  *last = right;
+  return true;
+}
+
+// The changed pieces of the rows of one copy, in the order it went through them: rows closer than
+// kBandGap make one band; more than kBands bands are kept as their bounds.
+class ChangedRows {
+ public:
+  explicit ChangedRows(bool bottomFirst) : bottomFirst_(bottomFirst) {}
+
+  void Add(const RECT& row) {
+    all_ = count_ == 0 ? row : Union(all_, row);
+    RECT* last = count_ > 0 && count_ <= kBands ? &bands_[count_ - 1] : nullptr;
+    if (last && (bottomFirst_ ? last->top - row.bottom : row.top - last->bottom) < kBandGap) {
+      *last = Union(*last, row);
+    } else {
+      if (count_ < kBands) bands_[count_] = row;
+      ++count_;
+    }
+  }
+
+  template <class Record>
+  void Each(Record&& record) const {
+    if (count_ > kBands) {
+      record(all_);
+      return;
+    }
+    for (size_t i = 0; i < count_; ++i) record(bands_[i]);
+  }
+
+ private:
+  static constexpr int kBandGap = 8;
+  static constexpr size_t kBands = 8;
+  const bool bottomFirst_;
+  RECT bands_[kBands];
+  size_t count_ = 0;
+  RECT all_{0, 0, 0, 0};
+};
+
 }  // namespace
 
 Surface::Surface(int width, int height, uint32_t fill)
     : id_(g_nextSurfaceId.fetch_add(1)),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill) {}
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill),
+      rows_(static_cast<size_t>(height_), RowSpan{0, width_, fill}) {}
 
 void Surface::Resize(int width, int height) {
   width = std::max(width, 0);
@@ -46,16 +96,38 @@ void Surface::Resize(int width, int height) {
   pixels_.swap(next);
   width_ = width;
   height_ = height;
+  rows_.assign(static_cast<size_t>(height), RowSpan{0, width, kWhitePixel});
   TouchLocked();
 }
 
 void Surface::TouchLocked() { TouchLocked(RECT{0, 0, width_, height_}); }
 
-void Surface::TouchLocked(const RECT& changed) {
+void Surface::TouchLocked(const RECT& changed) { TouchRowsLocked(changed, nullptr); }
+
+void Surface::TouchLocked(const RECT& changed, uint32_t value) { TouchRowsLocked(changed, &value); }
+
+void Surface::TouchRowsLocked(const RECT& changed, const uint32_t* value) {
   const uint64_t version = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
   RECT r{std::max<LONG>(changed.left, 0), std::max<LONG>(changed.top, 0), std::min<LONG>(changed.right, width_),
          std::min<LONG>(changed.bottom, height_)};
   if (r.left >= r.right || r.top >= r.bottom) return;
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    RowSpan& k = rows_[static_cast<size_t>(y)];
+    const bool known = k.left > 0 || k.right < width_;
+    // The row's own value written over it: what is known of the row stays true.
+    if (value && known && *value == k.pixel) continue;
+    if (k.left >= k.right) {
+      k.left = r.left;
+      k.right = r.right;
+    } else {
+      k.left = std::min<int32_t>(k.left, r.left);
+      k.right = std::max<int32_t>(k.right, r.right);
+    }
+  }
+  RecordDamageLocked(r, version);
+}
+
+void Surface::RecordDamageLocked(const RECT& r, uint64_t version) {
   auto inside = [](const RECT& a, const RECT& b) {
     return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
   };
@@ -72,6 +144,44 @@ void Surface::TouchLocked(const RECT& changed) {
   damage_[damageEnd_] = Damage{version, r};
   damageEnd_ = (damageEnd_ + 1) % kDamageSlots;
   ++damageCount_;
+}
+
+void Surface::NarrowLocked(int y) {
+  RowSpan& k = rows_[static_cast<size_t>(y)];
+  const uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  if (k.left <= 0 && k.right >= width_) k.pixel = row[0];  // nothing known: any value serves
+  while (k.left < k.right && row[k.left] == k.pixel) ++k.left;
+  while (k.right > k.left && row[k.right - 1] == k.pixel) --k.right;
+}
+
+void Surface::ShiftRowsLocked(const RECT& rect, int dx) {
+  if (dx == 0) return;
+  ChangedRows changed(false);
+  for (LONG y = rect.top; y < rect.bottom; ++y) {
+    RowSpan& k = rows_[static_cast<size_t>(y)];
+    uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+    int32_t from = rect.left;
+    int32_t to = rect.right;
+    if (k.left > 0 || k.right < width_) {
+      if (k.left >= k.right) continue;  // one value: the move changes nothing
+      // Outside the span and its image under the move, a pixel and its source are both that value.
+      from = std::max(from, std::min(k.left, k.left - dx));
+      to = std::min(to, std::max(k.right, k.right - dx));
+      if (from >= to) continue;
+    }
+    size_t first = 0;
+    size_t last = 0;
+    if (CopyRowChanges(row + from + dx, row + from, static_cast<size_t>(to - from), &first, &last)) {
+      const RECT piece{from + static_cast<LONG>(first), y, from + static_cast<LONG>(last), y + 1};
+      changed.Add(piece);
+      k.left = std::min<int32_t>(k.left, piece.left);
+      k.right = std::max<int32_t>(k.right, piece.right);
+    }
+    NarrowLocked(y);
+  }
+  changed.Each([this](const RECT& band) {
+    RecordDamageLocked(band, version_.fetch_add(1, std::memory_order_acq_rel) + 1);
+  });
 }
 
 void Surface::DamageSinceLocked(uint64_t since, std::vector<RECT>* out) const {
@@ -135,41 +245,21 @@ void FillSurface(Surface& dst, RECT rc, uint32_t pixel) {
 }
 
 void CopyChangedLocked(Surface& dst, const RECT& rect, const uint32_t* from, int64_t fromPitch, bool bottomFirst) {
-  constexpr int kBandGap = 8;   // changed rows closer than this make one band
-  constexpr size_t kBands = 8;  // more bands than this are recorded as their bounds
   const int64_t dw = dst.WidthLocked();
   uint32_t* dp = dst.PixelsLocked();
   const size_t n = static_cast<size_t>(rect.right - rect.left);
-  RECT bands[kBands];
-  size_t count = 0;
-  RECT all{0, 0, 0, 0};
+  ChangedRows changed(bottomFirst);
   const int64_t rows = rect.bottom - rect.top;
   for (int64_t i = 0; i < rows; ++i) {
     const int64_t k = bottomFirst ? rows - 1 - i : i;
     const LONG y = static_cast<LONG>(rect.top + k);
-    const uint32_t* a = from + k * fromPitch;
-    uint32_t* b = dp + y * dw + rect.left;
-    if (std::memcmp(a, b, n * sizeof(uint32_t)) == 0) continue;
-    size_t left = 0;
-    while (a[left] == b[left]) ++left;
-    size_t right = n;
-    while (a[right - 1] == b[right - 1]) --right;
-    std::memmove(b + left, a + left, (right - left) * sizeof(uint32_t));
-    const RECT row{rect.left + static_cast<LONG>(left), y, rect.left + static_cast<LONG>(right), y + 1};
-    all = count == 0 ? row : Union(all, row);
-    RECT* last = count > 0 && count <= kBands ? &bands[count - 1] : nullptr;
-    if (last && (bottomFirst ? last->top - row.bottom : row.top - last->bottom) < kBandGap) {
-      *last = Union(*last, row);
-    } else {
-      if (count < kBands) bands[count] = row;
-      ++count;
+    size_t first = 0;
+    size_t last = 0;
+    if (CopyRowChanges(from + k * fromPitch, dp + y * dw + rect.left, n, &first, &last)) {
+      changed.Add(RECT{rect.left + static_cast<LONG>(first), y, rect.left + static_cast<LONG>(last), y + 1});
     }
   }
-  if (count > kBands) {
-    dst.TouchLocked(all);
-  } else {
-    for (size_t i = 0; i < count; ++i) dst.TouchLocked(bands[i]);
-  }
+  changed.Each([&dst](const RECT& band) { dst.TouchLocked(band); });
 }
 
 void CopySurface(Surface& dst, POINT at, const Surface& src, RECT srcRect, RECT dstClip, bool onlyChanges) {

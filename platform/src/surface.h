@@ -46,6 +46,13 @@ class Surface {
   // (and of the size): bumps the version and keeps where it was.
   void TouchLocked();
   void TouchLocked(const RECT& r);
+  // The same, for a change that gave every pixel it wrote inside r this one value.
+  void TouchLocked(const RECT& r, uint32_t value);
+  // Moves every row of rect (inside the surface) by dx columns within itself: pixel x takes the
+  // pixel that was at x + dx, which must lie inside the surface too (a horizontal scroll). Writes
+  // and records as changed only what differs, as CopyChangedLocked; a row that the surface knows
+  // to be one value wherever the move reads and writes is not looked at.
+  void ShiftRowsLocked(const RECT& rect, int dx);
   // Where the pixels changed after version `since` (this surface's coordinates, in no order, may
   // overlap): every change is inside them; the whole surface when the record no longer goes back
   // that far.
@@ -81,6 +88,24 @@ class Surface {
   int damageEnd_ = 0;
   int damageCount_ = 0;
   uint64_t damageFloor_ = 0;
+  // What is known of each row: every pixel outside [left, right) has the value `pixel`. A row of
+  // which nothing is known has [0, width_) (so every row after a change across its width); a row
+  // of one value has an empty span. Drawing widens the span over what it touched; a shift that
+  // finds a row unchanged learns it anew.
+  struct RowSpan {
+    int32_t left;
+    int32_t right;
+    uint32_t pixel;
+  };
+  std::vector<RowSpan> rows_;
+
+  void TouchRowsLocked(const RECT& r, const uint32_t* value);
+  void RecordDamageLocked(const RECT& clipped, uint64_t version);
+  // Narrows a known row's span to its first and last pixel that differ from the row's value.
+  void NarrowLocked(int y);
+  // A row the shift by dx left unchanged over [left, right): when the pixels there prove it one
+  // value, what is known of the whole row.
+  void LearnLocked(int y, int left, int right, int dx);
 };
 
 // Locks one or two surfaces in Id() order (once when they are the same).

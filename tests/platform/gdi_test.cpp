@@ -346,6 +346,104 @@ TEST_F(GdiTest, OverlappingBitBltEqualsAReferenceShift) {
   }
 }
 
+// The live plot's scroll again and again with drawing between the moves, as the plot does it
+// (blank and one-colour rows, short marks, vertical lines over every row, lines across, moves
+// both ways and by any amount, through a clip, a resize): each move gives what a plain shift of
+// the pixels before it gives, and every pixel it changed is inside the damage since.
+TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
+  HBRUSH brushes[] = {Stock(WHITE_BRUSH), Stock(BLACK_BRUSH), Stock(GRAY_BRUSH), CreateSolidBrush(kRed)};
+  const COLORREF colours[] = {kWhite, kBlack, kRed};
+  uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  int w = kW;
+  int h = kH;
+  int moves = 0;
+  for (int step = 0; step < 3000; ++step) {
+    switch (next(10)) {
+      case 0:  // a block, often whole rows
+        if (next(2)) {
+          const int t = next(h);
+          Fill(dc, {0, t, w, t + 1 + next(4)}, brushes[next(4)]);
+        } else {
+          const int l = next(w), t = next(h);
+          Fill(dc, {l, t, l + 1 + next(6), t + 1 + next(6)}, brushes[next(4)]);
+        }
+        break;
+      case 1: {  // a vertical line over every row, as the plot's newest columns
+        UsePen(1, colours[next(3)]);
+        const int x = next(w);
+        MoveToEx(dc, x, 0, nullptr);
+        LineTo(dc, x, h);
+        break;
+      }
+      case 2:  // a mark, a shape or a text
+        if (next(4) == 0) {
+          const int l = next(w), t = next(h);
+          Ellipse(dc, l, t, l + 2 + next(8), t + 2 + next(8));
+        } else if (next(3) == 0) {
+          TextOutW(dc, next(w) - 4, next(h) - 4, L"Ab", 2);
+        } else {
+          SetPixel(dc, next(w), next(h), colours[next(3)]);
+        }
+        break;
+      case 3:
+        if (next(40) == 0) {
+          w = kW - next(8);
+          h = kH - next(8);
+          surface->Resize(w, h);
+        }
+        break;
+      default: {  // a move sideways, of the whole width or part of it, maybe through a clip
+        const int dx = next(2) ? 2 : 1 + next(w - 1);
+        const int sign = next(3) == 0 ? -1 : 1;
+        const int x0 = next(3) == 0 ? next(w / 2) : 0;
+        const int y0 = next(3) == 0 ? next(h / 2) : 0;
+        const int bw = w - x0 - next(4);
+        const int bh = h - y0 - next(3);
+        const bool clipped = next(4) == 0;
+        const RECT clip{next(w / 2), next(h / 2), w - next(w / 2), h - next(h / 2)};
+        HDC target = clipped ? ClipDc(surface, POINT{0, 0}, {clip}, nullptr, false) : dc;
+        int bw0 = 0, bh0 = 0;
+        const std::vector<uint32_t> before = surface->Snapshot(&bw0, &bh0);
+        const uint64_t version = surface->Version();
+        std::vector<uint32_t> want = before;
+        for (int y = y0; y < y0 + bh; ++y) {
+          for (int x = x0; x < x0 + bw; ++x) {
+            const int fx = x + sign * dx;
+            const bool inClip = !clipped || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom);
+            if (x < 0 || y < 0 || x >= w || y >= h || fx < 0 || fx >= w || !inClip) continue;
+            want[static_cast<size_t>(y * w + x)] = before[static_cast<size_t>(y * w + fx)];
+          }
+        }
+        EXPECT_TRUE(BitBlt(target, x0, y0, bw, bh, target, x0 + sign * dx, y0, SRCCOPY));
+        if (clipped) plat::detail::ReleaseSurfaceDc(target);
+        int nw = 0, nh = 0;
+        const std::vector<uint32_t> now = surface->Snapshot(&nw, &nh);
+        ASSERT_EQ(now, want) << "move " << moves << " at step " << step << ": " << bw << "x" << bh << " at " << x0
+                             << "," << y0 << " by " << sign * dx << (clipped ? " through a clip" : "");
+        std::vector<RECT> damage;
+        {
+          std::lock_guard<std::mutex> lock(surface->Mutex());
+          surface->DamageSinceLocked(version, &damage);
+        }
+        for (size_t i = 0; i < now.size(); ++i) {
+          if (now[i] == before[i]) continue;
+          const LONG x = static_cast<LONG>(i % static_cast<size_t>(w)), y = static_cast<LONG>(i / static_cast<size_t>(w));
+          ASSERT_TRUE(std::any_of(damage.begin(), damage.end(), [x, y](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          })) << "move " << moves << ": pixel " << x << "," << y << " changed outside the damage";
+        }
+        ++moves;
+      }
+    }
+  }
+  EXPECT_GT(moves, 1000);
+  DeleteObject(brushes[3]);
+}
+
 TEST_F(GdiTest, BitBltCopiesBetweenMemoryAndWindowDcsWithinTheClip) {
   HDC mem = CreateCompatibleDC(dc);
   HBITMAP bm = CreateCompatibleBitmap(dc, 1, 8);  // a saved plot column
