@@ -94,7 +94,9 @@ TEST(ModelRows, HoldEachModelsFacts) {
                                                   : TypeChoice::kNone);
     EXPECT_EQ(row.calibrates, model == kModelRz27Mk2);
   }
-  // The ice build's drive-root landscape title is the plain RZ12's.
+  // The ice build's own names, and its drive-root landscape title is the plain RZ12's.
+  EXPECT_EQ(Text(kIceVariant.instrument), L"RZ12 ZOL");
+  EXPECT_EQ(Text(kIceVariant.strip), L"ZOL");
   EXPECT_EQ(Text(kIceVariant.titles.portrait), L"STATICTIT_ZOLAR");
   EXPECT_EQ(Text(kIceVariant.titles.landscapeStorage), L"STATICTIT_ZOLMX");
   EXPECT_EQ(Text(kIceVariant.titles.landscapeDrive), L"STATICTIT_RZ12");
