@@ -43,10 +43,12 @@ poll() {
   done
 }
 # The server writes its display number once it accepts connections, and answers before the program
-# starts, so a server that failed shows as such.
+# starts, so a server that failed shows as such. It must not reset when its last client leaves (as
+# each xdotool does): a client that connects while it resets is refused, and the program, refused
+# its display, would run headless.
 flock 8
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 8>&- 2>"$work/xvfb.err" &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 8>&- 2>"$work/xvfb.err" &
 xvfb=$!
 read -r -t 60 number <"$work/displayfd" || fail "the X server did not start"
 export DISPLAY=":$number"
