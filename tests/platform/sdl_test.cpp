@@ -565,15 +565,14 @@ TEST_F(SdlDisplay, FramesAreThrottledAndOnlyShownAfterAChange) {
   EXPECT_GE(frames, 2u) << changes << " changes in " << ms << " ms";
   EXPECT_LE(frames, static_cast<uint64_t>(ms * 60 / 1000) + 2) << changes << " changes in " << ms << " ms";
 
-  // Without a change nothing is shown: once the last change is on the screen (a 40 ms stretch with
-  // no frame, within 5 s), the next 200 ms show none.
-  uint64_t settled = sdl::PresentCount();
-  for (int i = 0; i < 125; ++i) {
-    GetWithin(h, WM_NULL, 40);
-    const uint64_t now = sdl::PresentCount();
-    if (now == settled) break;
-    settled = now;
-  }
+  // Without a change nothing is shown: once the last change is on the screen, the next 200 ms
+  // show none. Frames are shown by this thread only, so after it has slept longer than a frame a
+  // frame is due, and the pump shows what changed since the last one. (A stretch of GetMessage
+  // with no frame proves nothing: a thread held up past its timer gets the WM_TIMER before the
+  // frame the wait would have shown.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  sdl::Pump();
+  const uint64_t settled = sdl::PresentCount();
   GetWithin(h, WM_NULL, 200);
   EXPECT_EQ(sdl::PresentCount(), settled);
 }
