@@ -279,6 +279,13 @@ int WatchStretch(const StretchHooks& hooks, int readings, DWORD limitMs, std::st
     const bool box = StoppedByBox();
     if (box) AwaitNoModal(kBoxGoneMs);
     const bool logging = plat::test::OnUiThread([&hooks] { return LRESULT{hooks.logging() ? 1 : 0}; }) == 1;
+    // The last reading may have been handled since the wait: the stretch then paused itself,
+    // which is why the run is no longer Logging.
+    lock.lock();
+    if (s->paused) break;
+    const bool progressed = s->recorded != seen;
+    lock.unlock();
+    if (progressed) continue;
     const std::string counted = std::to_string(seen) + " of " + std::to_string(readings) + " readings";
     if (!logging) {
       stopped = Shown() + "Logging ended after " + counted + ": is the instrument connected to " + port + "?";
