@@ -1,9 +1,11 @@
-// The model rows: each model finds its own row, and the build's record length follows it.
+// The model rows: each model finds its own row, the build's record length follows it, and every
+// column holds the model's value.
 #include "desktop/engine/models.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "desktop_test_support.h"
 
@@ -224,6 +226,96 @@ TEST(ModelRows, HoldEachModelsPlotGroupsAveragingAndVariant) {
     EXPECT_EQ(row.channelGroups, c.channelGroups);
     EXPECT_EQ(row.averaging, c.averaging);
     EXPECT_EQ(row.monitorVariant, c.monitorVariant);
+  }
+}
+
+// The data file's and the settings' facts: the header record's layout, the start values of the
+// component and dipole, and the RZ56 builds' null records per group and their QC columns.
+TEST(ModelRows, HoldEachModelsHeaderAndStartValues) {
+  using enum HeaderLayout;
+  const struct {
+    int32_t model;
+    HeaderLayout header;
+    int32_t component;
+    int32_t dipole;
+    int32_t nullChannels;
+    bool qcInHeaderNulls;
+  } cases[] = {
+      {kModelRz56, kNone, 0, 0, 2, false},
+      {kModelRz56Mk2, kRz56, 0, 0, 4, true},
+      {kModelRz12, kMeter, 0, 0, 0, false},
+      {kModelRz27B, kMeter, 0, 0, 0, false},
+      {kModelRz27Dd, kMeter, 2, 2, 0, false},
+      {kModelRz27, kMeter, 2, 0, 0, false},
+      {kModelRz45, kMeter, 2, 0, 0, false},
+      {kModelRz89, kNone, 0, 0, 0, false},
+      {kModelZol12, kNone, 0, 0, 0, false},
+      {kModelRz27Mk2, kMk2, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    EXPECT_EQ(row.header, c.header);
+    EXPECT_EQ(row.component, c.component);
+    EXPECT_EQ(row.dipole, c.dipole);
+    EXPECT_EQ(row.nullChannels, c.nullChannels);
+    EXPECT_EQ(row.qcInHeaderNulls, c.qcInHeaderNulls);
+  }
+}
+
+std::vector<std::string> CaptionsOf(const ModelRow& row) {
+  std::vector<std::string> texts;
+  for (int i = 0; row.captions != nullptr && i < 5 && row.captions[i] != nullptr; ++i) {
+    texts.emplace_back(row.captions[i]);
+  }
+  return texts;
+}
+
+// The start screen's summary rows, the logging window's shape, mode field and number captions,
+// what a run start starts and what timer 1 checks.
+TEST(ModelRows, HoldEachModelsLoggingWindowAndRunStart) {
+  const std::vector<std::string> meter = {"Conductivity", "Inphase", "Dipole", "Gain"};
+  const struct {
+    int32_t model;
+    SummaryKind summary;
+    LoggingKind logging;
+    ModeField modeField;
+    std::vector<std::string> captions;
+    RunReader reader;
+    WatchdogKind watchdog;
+  } cases[] = {
+      // The plain RZ56 opens the logging window and starts no reader and no timer.
+      {kModelRz56, SummaryKind::kNone, LoggingKind::kPartial, ModeField::kNone, {}, RunReader::kNone,
+       WatchdogKind::kNone},
+      {kModelRz56Mk2, SummaryKind::kRz56, LoggingKind::kRz56Mk2, ModeField::kNone,
+       {"Ch1 [mV]", "Ch2 [mV]", "Ch3 [mV]", "Ch4 [mV]"}, RunReader::kRz56Mk2, WatchdogKind::kRz56Mk2},
+      {kModelRz12, SummaryKind::kRz12, LoggingKind::kMeter, ModeField::kDipole, meter, RunReader::kMeter,
+       WatchdogKind::kMeter},
+      {kModelRz27B, SummaryKind::kRz27, LoggingKind::kMeter, ModeField::kDipole, meter, RunReader::kMeter,
+       WatchdogKind::kMeter},
+      {kModelRz27Dd, SummaryKind::kRz27, LoggingKind::kMeter, ModeField::kComponent,
+       {"Vertical", "Horizontal", "Component", "Gain"}, RunReader::kMeter, WatchdogKind::kMeter},
+      {kModelRz27, SummaryKind::kRz27, LoggingKind::kMeter, ModeField::kDipole, meter, RunReader::kProbed,
+       WatchdogKind::kMeter},
+      {kModelRz45, SummaryKind::kRz45, LoggingKind::kRz45, ModeField::kRz45,
+       {"Conductivity", "Separation", "Dipole", "Gain"}, RunReader::kMeter, WatchdogKind::kMeter},
+      // The RZ89 runs the meter reader on the 300 ms timer, which checks nothing for it.
+      {kModelRz89, SummaryKind::kNone, LoggingKind::kPartial, ModeField::kNone, {}, RunReader::kMeter,
+       WatchdogKind::kNone},
+      {kModelZol12, SummaryKind::kNone, LoggingKind::kPartial, ModeField::kNone, {}, RunReader::kZol12,
+       WatchdogKind::kNone},
+      {kModelRz27Mk2, SummaryKind::kMk2, LoggingKind::kMk2, ModeField::kDipole,
+       {"Cond 1 m", "Inph 1 m", "Cond 0.5 m", "Inph 0.5 m", "Dipole"}, RunReader::kMk2, WatchdogKind::kMeter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    EXPECT_EQ(row.summary, c.summary);
+    EXPECT_EQ(row.logging, c.logging);
+    EXPECT_EQ(row.modeField, c.modeField);
+    EXPECT_EQ(CaptionsOf(row), c.captions);
+    EXPECT_EQ(row.reader, c.reader);
+    EXPECT_EQ(row.watchdog, c.watchdog);
   }
 }
 
