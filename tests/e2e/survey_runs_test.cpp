@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "pty_feed.h"
 #include "survey_file_checks.h"
+#include "survey_simulators.h"
 #include "driver/scripted_survey.h"
 #include "handheld/engine/state.h"
 #include "handheld/logging/logging.h"
@@ -31,29 +31,14 @@
 namespace handheld {
 namespace {
 
+using test_support::CheckOpening;
 using test_support::CheckStretch;
 using test_support::FileBytes;
-using test_support::PtyFeed;
+using test_support::RampFrames;
+using test_support::Records;
 
 constexpr char kChildEnv[] = "SURVEY_RUNS_CHILD";
 constexpr DWORD kStepLimitMs = 30000;
-constexpr size_t kRecord = 24;
-
-std::vector<std::string> Records(const std::string& bytes) { return test_support::Records(bytes, kRecord); }
-
-// A status byte below 0 keeps the simulator's.
-sim::InstrumentOptions Frames(int model, int status = -1) {
-  sim::InstrumentOptions o;
-  o.model = model;
-  o.ramp = true;  // every frame differs
-  if (status >= 0) {
-    o.status = static_cast<unsigned>(status);
-    o.field1 = -200;
-    o.field2 = 500;
-  }
-  return o;
-}
-
 // The station texts drawn on the logging window's station field, consecutive repeats folded.
 std::vector<std::wstring> StationsShown() {
   std::vector<std::wstring> out;
@@ -84,25 +69,8 @@ void SurveyChild(const RunCase& c) {
   plat::test::UseTempRoot();
   BuildSwitches build;
   ASSERT_TRUE(survey::AppSwitches(c.app, &build));
-  const int instrument = plat::test::CreatePtyPort(1);
-  ASSERT_GE(instrument, 0);
-  PtyFeed frames(instrument, std::make_unique<sim::InstrumentStream>(Frames(build.modelIndex, c.status)));
-  std::unique_ptr<PtyFeed> gps;
-  std::vector<std::string> sentences;
-  if (c.gps) {
-    const int master = plat::test::CreatePtyPort(2);
-    ASSERT_GE(master, 0);
-    sim::GpsOptions g;
-    g.rateHz = 5;  // several sentences a second among the readings
-    gps = std::make_unique<PtyFeed>(master, std::make_unique<sim::NmeaStream>(g));
-    sim::NmeaStream copy(g);
-    sim::Chunk chunk;
-    for (int i = 0; i < 3000 && copy.Next(&chunk); ++i) {
-      std::string s = chunk.bytes;
-      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-      sentences.push_back(s);
-    }
-  }
+  test_support::SurveySimulators sims;  // the instrument on COM1, any GPS receiver on COM2
+  ASSERT_TRUE(sims.Start(1, RampFrames(build.modelIndex, c.status), c.gps ? 2 : 0));
   plat::test::EnableDrawLog(true);
 
   HANDLE program = nullptr;
@@ -133,26 +101,18 @@ void SurveyChild(const RunCase& c) {
     return LRESULT{0};
   });
   ASSERT_TRUE(survey::ExitRun(true, kStepLimitMs));
-  frames.Stop();
-  if (gps) gps->Stop();
+  sims.Stop();
   EXPECT_EQ(survey::ExitProgram(program, kStepLimitMs), 0);
 
   // The file, record by record.
   const auto recs = Records(FileBytes(survey::HostPath(path)));
-  ASSERT_GE(recs.size(), 7u);
-  EXPECT_EQ(recs[0][0], 'R');  // header
-  EXPECT_EQ(recs[1].compare(0, 8, "H SURVEY"), 0);
-  EXPECT_EQ(recs[2][0], 'L');
-  EXPECT_EQ(recs[3][0], 'B');
-  EXPECT_EQ(recs[4][0], 'A');
-  EXPECT_EQ(recs[5][0], 'Z');
-  EXPECT_EQ(recs[6][0], '*');
+  CheckOpening(recs, "SURVEY");
   size_t at = 7;
   while (at < recs.size() && recs[at][0] != 'X') ++at;  // GPS records before Go
   ASSERT_LT(at, recs.size());
   EXPECT_EQ(recs[at].compare(0, 9, "X$STARTED"), 0);
-  at = CheckStretch(recs, at + 1, first, sim::InstrumentStream(Frames(build.modelIndex, c.status)), framesPerReading,
-                    sentences);
+  at = CheckStretch(recs, at + 1, first, sim::InstrumentStream(RampFrames(build.modelIndex, c.status)),
+                    framesPerReading, sims.sentences);
   ASSERT_LT(at, recs.size());
   EXPECT_EQ(recs[at].compare(0, 8, "X$PAUSED"), 0);
   ++at;
@@ -162,8 +122,8 @@ void SurveyChild(const RunCase& c) {
   EXPECT_EQ(recs[at + 1][0], '*');
   at += 2;
   EXPECT_EQ(recs[at].compare(0, 9, "X$STARTED"), 0) << recs[at];
-  at = CheckStretch(recs, at + 1, second, sim::InstrumentStream(Frames(build.modelIndex, c.status)), framesPerReading,
-                    sentences);
+  at = CheckStretch(recs, at + 1, second, sim::InstrumentStream(RampFrames(build.modelIndex, c.status)),
+                    framesPerReading, sims.sentences);
   ASSERT_LT(at, recs.size());
   EXPECT_EQ(recs[at].compare(0, 8, "X$PAUSED"), 0);
   if (c.gps) {
@@ -183,9 +143,8 @@ void UnplugChild() {
   plat::test::UseTempRoot();
   BuildSwitches build;
   ASSERT_TRUE(survey::AppSwitches("rz12wm", &build));
-  const int instrument = plat::test::CreatePtyPort(1);
-  ASSERT_GE(instrument, 0);
-  PtyFeed frames(instrument, std::make_unique<sim::InstrumentStream>(Frames(build.modelIndex)));
+  test_support::SurveySimulators sims;
+  ASSERT_TRUE(sims.Start(1, RampFrames(build.modelIndex)));
   HANDLE program = nullptr;
   ASSERT_TRUE(survey::StartProgram(build, &program, kStepLimitMs));
   ASSERT_TRUE(survey::MonitorLog(kStepLimitMs));
@@ -197,7 +156,7 @@ void UnplugChild() {
 
   // The cable comes out: the device hangs up under the open port.
   plat::test::ExpectMessageBox({L"NO CONNECTION", L"NO CONNECTION Press <ENTER> to STOP", IDOK});
-  frames.Stop();
+  sims.Stop();
   timespec cpu0{}, cpu1{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
   const auto wall0 = std::chrono::steady_clock::now();
@@ -265,9 +224,7 @@ TEST_P(SurveyRuns, Child) {
 }
 
 TEST_P(SurveyRuns, OnPseudoTerminals) {
-  const std::string filter = std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                             ".Child/" + GetParam().name;
-  test_support::ExpectChildChecked(filter, std::string(kChildEnv) + "=1", "survey");
+  test_support::ExpectCaseChildChecked(GetParam().name, std::string(kChildEnv) + "=1", "survey");
 }
 
 // The status byte 0x00 (horizontal dipole, range code 0, no marker) is a frame byte like any other:

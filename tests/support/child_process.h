@@ -141,4 +141,12 @@ inline void ExpectChildChecked(const std::string& filter, const std::string& env
   EXPECT_NE(out.find(std::string(what) + " checked"), std::string::npos) << out;
 }
 
+// The same for the child of a value-parameterized test: the test "Child/<name>" of the running
+// test's suite.
+inline void ExpectCaseChildChecked(const std::string& name, const std::string& env, const char* what,
+                                   int limitMs = 120000) {
+  const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+  ExpectChildChecked(suite + ".Child/" + name, env, what, limitMs);
+}
+
 }  // namespace test_support

@@ -1,6 +1,6 @@
 // Checks of a survey data file written by a whole run on pseudo-terminals, for the end-to-end
-// tests of both programs: the file cut into records, and a logging stretch checked record by
-// record against the frames and sentences the simulators sent.
+// tests of both programs: the file cut into records, its opening, and a logging stretch checked
+// record by record against the frames and sentences the simulators sent.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,13 +20,26 @@ inline std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::vector<std::string> Records(const std::string& bytes, size_t length) {
+// The file cut into its records, of the data files' 24 bytes unless told otherwise.
+inline std::vector<std::string> Records(const std::string& bytes, size_t length = 24) {
   std::vector<std::string> out;
   for (size_t at = 0; at + length <= bytes.size(); at += length) out.push_back(bytes.substr(at, length));
   return out;
 }
 
 inline bool IsConnBreak(const std::string& record) { return record.compare(0, 12, "X$CONN BREAK") == 0; }
+
+// The file's opening: header, name, line block and time record.
+inline void CheckOpening(const std::vector<std::string>& recs, const std::string& name) {
+  ASSERT_GE(recs.size(), 7u);
+  EXPECT_EQ(recs[0][0], 'R') << recs[0];
+  EXPECT_EQ(recs[1].compare(0, 2 + name.size(), "H " + name), 0) << recs[1];
+  EXPECT_EQ(recs[2][0], 'L');
+  EXPECT_EQ(recs[3][0], 'B');
+  EXPECT_EQ(recs[4][0], 'A');
+  EXPECT_EQ(recs[5][0], 'Z');
+  EXPECT_EQ(recs[6][0], '*');
+}
 
 // Index of a recorded frame among the frames sent, or -1.
 inline long FrameIndex(const sim::InstrumentStream& sent, const std::string& kept, long from) {

@@ -24,62 +24,24 @@
 #include "desktop/engine/state.h"
 #include "desktop/ui/logging.h"
 #include "driver/desktop_survey.h"
-#include "pty_feed.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "survey_file_checks.h"
+#include "survey_simulators.h"
 
 namespace desktop {
 namespace {
 
 namespace drv = survey::desktop_driver;
+using test_support::CheckOpening;
 using test_support::CheckStretch;
 using test_support::FileBytes;
 using test_support::IsConnBreak;
-using test_support::PtyFeed;
+using test_support::RampFrames;
+using test_support::Records;
 
 constexpr char kChildEnv[] = "DESKTOP_RUNS_CHILD";
 constexpr DWORD kStepLimitMs = 30000;
-constexpr size_t kRecord = 24;
-
-std::vector<std::string> Records(const std::string& bytes) { return test_support::Records(bytes, kRecord); }
-
-sim::InstrumentOptions Frames(int model) {
-  sim::InstrumentOptions o;
-  o.model = model;
-  o.ramp = true;  // every frame differs
-  return o;
-}
-
-// The simulators on the program's default ports: the instrument on COM1, the GPS receiver on COM4
-// with several sentences a second among the readings. `sentences` gets the first of them as sent.
-struct Simulators {
-  std::unique_ptr<PtyFeed> instrument;
-  std::unique_ptr<PtyFeed> gps;
-  std::vector<std::string> sentences;
-
-  bool Start(int model) {
-    const int com1 = plat::test::CreatePtyPort(1);
-    const int com4 = plat::test::CreatePtyPort(4);
-    if (com1 < 0 || com4 < 0) return false;
-    instrument = std::make_unique<PtyFeed>(com1, std::make_unique<sim::InstrumentStream>(Frames(model)));
-    sim::GpsOptions g;
-    g.rateHz = 5;
-    gps = std::make_unique<PtyFeed>(com4, std::make_unique<sim::NmeaStream>(g));
-    sim::NmeaStream copy(g);
-    sim::Chunk chunk;
-    for (int i = 0; i < 3000 && copy.Next(&chunk); ++i) {
-      std::string s = chunk.bytes;
-      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-      sentences.push_back(s);
-    }
-    return true;
-  }
-  void Stop() {
-    if (instrument) instrument->Stop();
-    if (gps) gps->Stop();
-  }
-};
 
 // The records from `at` on, past any "$CONN BREAK" (the watchdog writes one for every late tick
 // while a file is open, which a loaded machine can cause anywhere).
@@ -88,25 +50,13 @@ size_t SkipBreaks(const std::vector<std::string>& recs, size_t at) {
   return at;
 }
 
-// The file's opening: header, name, line block and time record.
-void CheckOpening(const std::vector<std::string>& recs, const std::string& name) {
-  ASSERT_GE(recs.size(), 7u);
-  EXPECT_EQ(recs[0][0], 'R') << recs[0];
-  EXPECT_EQ(recs[1].compare(0, 2 + name.size(), "H " + name), 0) << recs[1];
-  EXPECT_EQ(recs[2][0], 'L');
-  EXPECT_EQ(recs[3][0], 'B');
-  EXPECT_EQ(recs[4][0], 'A');
-  EXPECT_EQ(recs[5][0], 'Z');
-  EXPECT_EQ(recs[6][0], '*');
-}
-
 // The child: Data File, GO, PAUSE once readings have been handed over, Exit. Whatever the meter
 // handler makes of the readings, the file opens as created, and GO and PAUSE frame the stretch.
 void StepsChild() {
   plat::test::Reset(plat::Profile::Desktop);
   plat::test::UseTempRoot();
-  Simulators sims;
-  ASSERT_TRUE(sims.Start(kModelRz12));
+  test_support::SurveySimulators sims;  // the instrument on COM1, the GPS receiver on COM4
+  ASSERT_TRUE(sims.Start(1, RampFrames(kModelRz12), 4));
   HANDLE program = nullptr;
   ASSERT_TRUE(drv::StartProgram("rz12xp", &program, kStepLimitMs));
   ASSERT_TRUE(drv::StartRun(kStepLimitMs));
@@ -229,8 +179,8 @@ void CheckCells(const RunCase& c, const Shown& shown, const std::string& record)
 void SurveyChild(const RunCase& c) {
   plat::test::Reset(plat::Profile::Desktop);
   plat::test::UseTempRoot();
-  Simulators sims;
-  ASSERT_TRUE(sims.Start(c.model));
+  test_support::SurveySimulators sims;
+  ASSERT_TRUE(sims.Start(1, RampFrames(c.model), 4));
   plat::test::EnableDrawLog(true);
   HANDLE program = nullptr;
   ASSERT_TRUE(drv::StartProgram(c.app, &program, kStepLimitMs));
@@ -272,7 +222,7 @@ void SurveyChild(const RunCase& c) {
   size_t at = SkipBreaksAndGps(recs, 7);
   ASSERT_LT(at, recs.size());
   EXPECT_EQ(recs[at].compare(0, 9, "X$STARTED"), 0) << recs[at];
-  const sim::InstrumentStream sent(Frames(c.model));
+  const sim::InstrumentStream sent(RampFrames(c.model));
   at = CheckStretch(recs, at + 1, first, sent, framesPerReading, sims.sentences);
   ASSERT_LT(at, recs.size());
   EXPECT_EQ(recs[at].compare(0, 8, "X$PAUSED"), 0);
@@ -357,9 +307,7 @@ TEST_P(SurveyRuns, Child) {
 // Auto at 0.2 s, the GPS receiver on COM4: Data File, GO, 50 readings, PAUSE, New Station "125",
 // GO, 20 readings, PAUSE, Comment, New Line and Exit answered Yes.
 TEST_P(SurveyRuns, OnPseudoTerminals) {
-  const std::string filter = std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                             ".Child/" + GetParam().app;
-  test_support::ExpectChildChecked(filter, std::string(kChildEnv) + "=1", "survey");
+  test_support::ExpectCaseChildChecked(GetParam().app, std::string(kChildEnv) + "=1", "survey");
 }
 
 INSTANTIATE_TEST_SUITE_P(Apps, SurveyRuns,
