@@ -6,6 +6,7 @@
 // test-labels: threads e2e
 #include <gtest/gtest.h>
 #include <plat/testing.h>
+#include <signal.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -126,10 +127,15 @@ void RunChild(const char* filter, const char* what) {
 TEST(HandheldRunChild, Zol12) {
   if (!std::getenv(kChildEnv)) GTEST_SKIP() << "runs only as the child of the test below";
   EndChild end{"zol12 run"};
-  // The first frame 4 s after the port opens, so that Go, a few key presses in, comes before it
-  // however busy the machine is.
-  Started s = StartWithSimulator(
-      kModelZol12, {"--model", "ZOL12", "--count", "5", "--values", "123,45", "--start", "4000"}, &end.sim);
+  Started s = StartWithSimulator(kModelZol12, {"--model", "ZOL12", "--count", "5", "--values", "123,45"}, &end.sim);
+  // The simulator is held until Go, a few steps in, has started Logging: its clock starts when it
+  // sees the port open, which it then does, so every frame comes after Go however busy the
+  // machine is.
+  ASSERT_EQ(kill(end.sim->Pid(), SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{end.sim->Pid()};
   plat::test::OnUiThread([] {
     SurveySettings.surveyMode = SurveySettings.surveyModeChoice = 1;
     SurveySettings.stationIncrementWheel = SurveySettings.stationIncrement = 1.0f;
@@ -146,7 +152,7 @@ TEST(HandheldRunChild, Zol12) {
   plat::test::KeyPress('G');
   ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunLogging; }, 30000));
   const size_t beeps = HandBeeps();  // with the start's beep
-  ASSERT_LT(Clock::now() - s.portOpened, std::chrono::milliseconds(3900)) << "Go came after the first frame";
+  ASSERT_EQ(kill(end.sim->Pid(), SIGCONT), 0);
   ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.stationHasReading == 1 && SurveyRun.station >= 4.0; }, 20000));
   plat::test::KeyPress('P');  // any key pauses
   ASSERT_TRUE(survey::WaitFor([] { return SurveyRun.state.load() == kRunStandBy; }, 30000));
