@@ -45,20 +45,22 @@ class LinksE2eTest : public ::testing::Test {
   }
 
   // Runs the simulator for one stage, with garbage and partial frames between the frames, and
-  // returns what the logging window was handed.
+  // returns what the logging window was handed. The first frame comes a second after the port
+  // opens: the reader purges the port as it starts, which on a busy machine can be later than the
+  // simulator's default of one period (47 ms for the RZ27-MK2) and would take the first frame.
   auto Run(const LinkStage& s) {
     Program::UseBuild(s.modelIndex);
     const std::string com = std::to_string(Program::kCom);
     Child sim({INSTRUMENT_SIM_PATH, "--model", s.model, "--com", com, "--devdir", plat::DeviceDir(), "--count",
-               std::to_string(s.frames), "--period", std::to_string(s.periodMs), "--garbage", "0.5", "--partial",
-               "0.5", "--ramp", "--seed", std::to_string(s.seed)});
+               std::to_string(s.frames), "--period", std::to_string(s.periodMs), "--start", "1000", "--garbage",
+               "0.5", "--partial", "0.5", "--ramp", "--seed", std::to_string(s.seed)});
     const std::string link = sim.Line();
     EXPECT_EQ(link.rfind("COM" + com + " -> /dev/pts/", 0), 0u) << link;
     typename Program::Windows windows;
     EXPECT_EQ(Program::OpenInstrumentPort(), 1);  // the simulator starts streaming now
     Program::PortOpened();
     HANDLE reader = StartThread(s.reader);
-    const auto limit = static_cast<DWORD>(s.periodMs * static_cast<double>(s.frames)) + 5000;
+    const auto limit = static_cast<DWORD>(s.periodMs * static_cast<double>(s.frames)) + 6000;
     const std::string last = Kept(s.modelIndex, s.frames - 1);
     const auto& got = Program::Readings(windows);
     windows.PumpUntil([&] { return !got.empty() && got.back().bytes == last; }, limit);

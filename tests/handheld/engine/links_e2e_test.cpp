@@ -41,7 +41,7 @@ struct HandheldLinks {
 using LinksE2e = test_support::LinksE2eTest<HandheldLinks>;
 
 // Every frame sent is announced once, in order, with its bytes and rising ticks, and nothing else
-// is announced. The simulator sends its first frame one period after the port opens, after the
+// is announced. The simulator sends its first frame a second after the port opens, after the
 // reader's start-up purge.
 TEST_F(LinksE2e, EveryFrameOfBothModelsIsAnnouncedOnceInOrder) {
   const LinkStage stages[] = {{"RZ12", kModelRz12, InstrumentReaderThread, WM_READING, 50, 91, 3},
