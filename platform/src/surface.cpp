@@ -111,11 +111,18 @@ void Surface::TouchRowsLocked(const RECT& changed, const uint32_t* value) {
   RECT r{std::max<LONG>(changed.left, 0), std::max<LONG>(changed.top, 0), std::min<LONG>(changed.right, width_),
          std::min<LONG>(changed.bottom, height_)};
   if (r.left >= r.right || r.top >= r.bottom) return;
+  ChangedRows rows(false);
   for (LONG y = r.top; y < r.bottom; ++y) {
     RowSpan& k = rows_[static_cast<size_t>(y)];
     const bool known = k.left > 0 || k.right < width_;
-    // The row's own value written over it: what is known of the row stays true.
-    if (value && known && *value == k.pixel) continue;
+    if (value && known && *value == k.pixel) {
+      // The row's own value written over it: what is known of the row stays true, and only
+      // inside its span can a pixel have changed.
+      const LONG left = std::max<LONG>(r.left, k.left);
+      const LONG right = std::min<LONG>(r.right, k.right);
+      if (left < right) rows.Add(RECT{left, y, right, y + 1});
+      continue;
+    }
     if (k.left >= k.right) {
       k.left = r.left;
       k.right = r.right;
@@ -123,8 +130,9 @@ void Surface::TouchRowsLocked(const RECT& changed, const uint32_t* value) {
       k.left = std::min<int32_t>(k.left, r.left);
       k.right = std::max<int32_t>(k.right, r.right);
     }
+    rows.Add(RECT{r.left, y, r.right, y + 1});
   }
-  RecordDamageLocked(r, version);
+  rows.Each([this, version](const RECT& band) { RecordDamageLocked(band, version); });
 }
 
 void Surface::RecordDamageLocked(const RECT& r, uint64_t version) {

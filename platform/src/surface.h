@@ -46,7 +46,8 @@ class Surface {
   // (and of the size): bumps the version and keeps where it was.
   void TouchLocked();
   void TouchLocked(const RECT& r);
-  // The same, for a change that gave every pixel it wrote inside r this one value.
+  // The same, for a change that gave every pixel it wrote inside r this one value: where a row
+  // is known to hold that value already, nothing is recorded as changed.
   void TouchLocked(const RECT& r, uint32_t value);
   // Moves every row of rect (inside the surface) by dx columns within itself: pixel x takes the
   // pixel that was at x + dx, which must lie inside the surface too (a horizontal scroll). Writes

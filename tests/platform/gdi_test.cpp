@@ -349,7 +349,7 @@ TEST_F(GdiTest, OverlappingBitBltEqualsAReferenceShift) {
 // The live plot's scroll again and again with drawing between the moves, as the plot does it
 // (blank and one-colour rows, short marks, vertical lines over every row, lines across, moves
 // both ways and by any amount, through a clip, a resize): each move gives what a plain shift of
-// the pixels before it gives, and every pixel it changed is inside the damage since.
+// the pixels before it gives, and every pixel any step changed is inside the damage since.
 TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
   HBRUSH brushes[] = {Stock(WHITE_BRUSH), Stock(BLACK_BRUSH), Stock(GRAY_BRUSH), CreateSolidBrush(kRed)};
   const COLORREF colours[] = {kWhite, kBlack, kRed};
@@ -362,6 +362,11 @@ TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
   int h = kH;
   int moves = 0;
   for (int step = 0; step < 3000; ++step) {
+    int bw0 = 0, bh0 = 0;
+    const std::vector<uint32_t> before = surface->Snapshot(&bw0, &bh0);
+    const uint64_t version = surface->Version();
+    std::vector<uint32_t> want;
+    std::string what;
     switch (next(10)) {
       case 0:  // a block, often whole rows
         if (next(2)) {
@@ -397,8 +402,7 @@ TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
         }
         break;
       default: {  // a move sideways, of the whole width or part of it, maybe through a clip
-        const int dx = next(2) ? 2 : 1 + next(w - 1);
-        const int sign = next(3) == 0 ? -1 : 1;
+        const int dx = (next(2) ? 2 : 1 + next(w - 1)) * (next(3) == 0 ? -1 : 1);
         const int x0 = next(3) == 0 ? next(w / 2) : 0;
         const int y0 = next(3) == 0 ? next(h / 2) : 0;
         const int bw = w - x0 - next(4);
@@ -406,38 +410,38 @@ TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
         const bool clipped = next(4) == 0;
         const RECT clip{next(w / 2), next(h / 2), w - next(w / 2), h - next(h / 2)};
         HDC target = clipped ? ClipDc(surface, POINT{0, 0}, {clip}, nullptr, false) : dc;
-        int bw0 = 0, bh0 = 0;
-        const std::vector<uint32_t> before = surface->Snapshot(&bw0, &bh0);
-        const uint64_t version = surface->Version();
-        std::vector<uint32_t> want = before;
+        want = before;
         for (int y = y0; y < y0 + bh; ++y) {
           for (int x = x0; x < x0 + bw; ++x) {
-            const int fx = x + sign * dx;
             const bool inClip = !clipped || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom);
-            if (x < 0 || y < 0 || x >= w || y >= h || fx < 0 || fx >= w || !inClip) continue;
-            want[static_cast<size_t>(y * w + x)] = before[static_cast<size_t>(y * w + fx)];
+            if (x + dx < 0 || x + dx >= w || !inClip) continue;
+            want[static_cast<size_t>(y * w + x)] = before[static_cast<size_t>(y * w + x + dx)];
           }
         }
-        EXPECT_TRUE(BitBlt(target, x0, y0, bw, bh, target, x0 + sign * dx, y0, SRCCOPY));
+        EXPECT_TRUE(BitBlt(target, x0, y0, bw, bh, target, x0 + dx, y0, SRCCOPY));
         if (clipped) plat::detail::ReleaseSurfaceDc(target);
-        int nw = 0, nh = 0;
-        const std::vector<uint32_t> now = surface->Snapshot(&nw, &nh);
-        ASSERT_EQ(now, want) << "move " << moves << " at step " << step << ": " << bw << "x" << bh << " at " << x0
-                             << "," << y0 << " by " << sign * dx << (clipped ? " through a clip" : "");
-        std::vector<RECT> damage;
-        {
-          std::lock_guard<std::mutex> lock(surface->Mutex());
-          surface->DamageSinceLocked(version, &damage);
-        }
-        for (size_t i = 0; i < now.size(); ++i) {
-          if (now[i] == before[i]) continue;
-          const LONG x = static_cast<LONG>(i % static_cast<size_t>(w)), y = static_cast<LONG>(i / static_cast<size_t>(w));
-          ASSERT_TRUE(std::any_of(damage.begin(), damage.end(), [x, y](const RECT& r) {
-            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-          })) << "move " << moves << ": pixel " << x << "," << y << " changed outside the damage";
-        }
-        ++moves;
+        what = "move " + std::to_string(moves++) + ": " + std::to_string(bw) + "x" + std::to_string(bh) + " at " +
+               std::to_string(x0) + "," + std::to_string(y0) + " by " + std::to_string(dx) +
+               (clipped ? " through a clip" : "");
       }
+    }
+    int nw = 0, nh = 0;
+    const std::vector<uint32_t> now = surface->Snapshot(&nw, &nh);
+    if (!want.empty()) {
+      ASSERT_EQ(now, want) << what << " at step " << step;
+    }
+    if (nw != bw0 || nh != bh0) continue;  // a resize: the damage is the whole surface
+    std::vector<RECT> damage;
+    {
+      std::lock_guard<std::mutex> lock(surface->Mutex());
+      surface->DamageSinceLocked(version, &damage);
+    }
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (now[i] == before[i]) continue;
+      const LONG x = static_cast<LONG>(i % static_cast<size_t>(w)), y = static_cast<LONG>(i / static_cast<size_t>(w));
+      ASSERT_TRUE(std::any_of(damage.begin(), damage.end(), [x, y](const RECT& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      })) << "step " << step << " " << what << ": pixel " << x << "," << y << " changed outside the damage";
     }
   }
   EXPECT_GT(moves, 1000);
