@@ -6,49 +6,11 @@
 
 #include "common/meter_reading.h"
 #include "common/rz27mk2_reading.h"
+#include "desktop/engine/models.h"
 #include "desktop/engine/state.h"
 
 namespace desktop {
 namespace {
-
-// What a cell of the value row shows.
-enum class Cell : uint8_t {
-  kNone,
-  kValue1,              // "%-8.2f" of value1
-  kValue1IfBoth,        // value1 only when the component is 0 (Both)
-  kValue1IfConductive,  // value1 only for a conductivity frame (kind 2)
-  kValue2,
-  kValue2IfInphase,     // value2 only for an inphase frame (kind 1)
-  kDipole,              // "Vertical" for the dipole letter 'V', else "Horizontal"
-  kFrameKind,           // "Conductivity" for a conductivity frame, else "Inphase"
-  kRange,               // "%-4d" of the range
-  kRangePair,           // "%-4d,%-4d" of the range and the second range
-};
-
-struct CellRow {
-  int32_t model;
-  bool clearRow;     // the whole row is filled white before the cells
-  bool secondField;  // an average sums and writes the frame's second field
-  Cell cells[4];
-};
-
-// The meter models' value rows; the RZ89 shows nothing. The RZ27 shows only the value of the
-// frame's own kind, on a row cleared first.
-constexpr CellRow kCellRows[] = {
-    {kModelRz12, false, true, {Cell::kValue1IfBoth, Cell::kValue2, Cell::kDipole, Cell::kRange}},
-    {kModelRz27B, false, true, {Cell::kValue1, Cell::kValue2, Cell::kDipole, Cell::kRangePair}},
-    {kModelRz27Dd, false, true, {Cell::kValue1, Cell::kValue2, Cell::kFrameKind, Cell::kRange}},
-    {kModelRz27, true, false, {Cell::kValue1IfConductive, Cell::kValue2IfInphase, Cell::kDipole, Cell::kRange}},
-    {kModelRz45, true, true, {Cell::kValue1, Cell::kValue2, Cell::kDipole, Cell::kRange}},
-};
-constexpr CellRow kNoCells{kModelRz89, false, true, {}};
-
-const CellRow& CellRowOf(int32_t model) {
-  for (const CellRow& row : kCellRows) {
-    if (row.model == model) return row;
-  }
-  return kNoCells;
-}
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -59,18 +21,18 @@ std::string Format(const char* format, Args... args) {
 
 std::string Value(float v) { return Format("%-8.2f", static_cast<double>(v)); }
 
-std::optional<std::string> CellText(Cell cell, int32_t component, const MeterReading& m) {
+std::optional<std::string> CellText(ValueCell cell, int32_t component, const MeterReading& m) {
   switch (cell) {
-    case Cell::kNone: break;
-    case Cell::kValue1: return Value(m.value1);
-    case Cell::kValue1IfBoth: return component == 0 ? std::optional(Value(m.value1)) : std::nullopt;
-    case Cell::kValue1IfConductive: return m.frameKind == 2 ? std::optional(Value(m.value1)) : std::nullopt;
-    case Cell::kValue2: return Value(m.value2);
-    case Cell::kValue2IfInphase: return m.frameKind == 1 ? std::optional(Value(m.value2)) : std::nullopt;
-    case Cell::kDipole: return std::string(m.dipole == 'V' ? "Vertical" : "Horizontal");
-    case Cell::kFrameKind: return std::string(m.frameKind == 2 ? "Conductivity" : "Inphase");
-    case Cell::kRange: return Format("%-4d", static_cast<int>(m.range));
-    case Cell::kRangePair: return Format("%-4d,%-4d", static_cast<int>(m.range), static_cast<int>(m.range2));
+    case ValueCell::kNone: break;
+    case ValueCell::kValue1: return Value(m.value1);
+    case ValueCell::kValue1IfBoth: return component == 0 ? std::optional(Value(m.value1)) : std::nullopt;
+    case ValueCell::kValue1IfConductive: return m.frameKind == 2 ? std::optional(Value(m.value1)) : std::nullopt;
+    case ValueCell::kValue2: return Value(m.value2);
+    case ValueCell::kValue2IfInphase: return m.frameKind == 1 ? std::optional(Value(m.value2)) : std::nullopt;
+    case ValueCell::kDipole: return std::string(m.dipole == 'V' ? "Vertical" : "Horizontal");
+    case ValueCell::kFrameKind: return std::string(m.frameKind == 2 ? "Conductivity" : "Inphase");
+    case ValueCell::kRange: return Format("%-4d", static_cast<int>(m.range));
+    case ValueCell::kRangePair: return Format("%-4d,%-4d", static_cast<int>(m.range), static_cast<int>(m.range2));
   }
   return std::nullopt;
 }
@@ -78,15 +40,15 @@ std::optional<std::string> CellText(Cell cell, int32_t component, const MeterRea
 }  // namespace
 
 MeterCells MeterCellTexts(int32_t model, int32_t component, const MeterReading& m) {
-  const CellRow& row = CellRowOf(model);
+  const ModelRow& row = RowOf(model);
   MeterCells out;
-  out.clearRow = row.clearRow;
-  for (int i = 0; i < 4; ++i) out.cell[i] = CellText(row.cells[i], component, m);
+  out.clearRow = row.clearValueRow;
+  for (int i = 0; i < 4; ++i) out.cell[i] = CellText(row.valueCells[i], component, m);
   return out;
 }
 
 bool MeterSecondField(int32_t model, int32_t frameLength) {
-  return frameLength >= 8 && CellRowOf(model).secondField;
+  return frameLength >= 8 && RowOf(model).averageSecondField;
 }
 
 MarkerField MarkerFieldOf(bool logging, int32_t modeAtStart, unsigned char status) {

@@ -76,6 +76,21 @@ enum class DisplayChoice : uint8_t {
   kShownOnly,   // the grid list, nothing stored
 };
 
+// A cell of the meter numbers panel's value row.
+enum class ValueCell : uint8_t {
+  kNone,
+  kValue1,              // "%-8.2f" of value1
+  kValue1IfBoth,        // value1 only when the component is 0 (Both)
+  kValue1IfConductive,  // value1 only for a conductivity frame (kind 2)
+  kValue2,
+  kValue2IfInphase,     // value2 only for an inphase frame (kind 1)
+  kDipole,              // "Vertical" for the dipole letter 'V', else "Horizontal"
+  kFrameKind,           // "Conductivity" for a conductivity frame, else "Inphase"
+  kRange,               // "%-4d" of the range
+  kRangePair,           // "%-4d,%-4d" of the range and the second range
+};
+using ValueCells = std::array<ValueCell, 4>;
+
 // The plot's scale of each channel: 0 not plotted, 1 scale 1, 2 scale 2.
 using ChannelGroups = std::array<int8_t, TraceSetData::kChannels>;
 inline constexpr ChannelGroups kTwoCoilGroups = {1, 1, 2, 2, 0, 0, 0, 0};
@@ -129,6 +144,9 @@ struct ModelRow {
   LoggingKind logging;            // the logging window's shape
   ModeField modeField;            // the logging window's mode text
   const char* const* captions;    // the numbers panel's column captions, null for none
+  ValueCells valueCells;          // the meter reading's cells on the numbers panel's value row
+  bool clearValueRow;             // the meter value row is filled white before its cells
+  bool averageSecondField;        // a Manual average sums and writes the meter frame's second field
   RunReader reader;               // what a run start starts
   WatchdogKind watchdog;          // what timer 1 checks
   bool statusDipoleBits;          // the meter status byte carries the dipole and gain bits (not the RZ45's)
@@ -155,8 +173,9 @@ inline constexpr ModelRow kModelRows[] = {
      .dipoles = DipoleChoice::kNone, .storesComponent = true, .storesDipole = true, .types = TypeChoice::kNone,
      .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP",
      .displayChannels = 4, .displayChoice = DisplayChoice::kShownOnly, .scale2 = false, .channelGroups = kSixOnScale1,
-     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kNone,
-     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
+     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .valueCells = {},
+     .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kNone, .watchdog = WatchdogKind::kNone,
+     .statusDipoleBits = true},
     // The RZ56-MK2's survey template has no component or dipole list: its OK stores 0 for both.
     {.model = kModelRz56Mk2, .settingsFile = "RZ56MK2XP.INI", .header = HeaderLayout::kRz56,
      .headerTag = "RZ56MK2 W106", .headerTagAlt = "RZ56HP2 W106", .recordLength = 24, .extension = ".R56",
@@ -169,8 +188,8 @@ inline constexpr ModelRow kModelRows[] = {
      .storesDipole = true, .types = TypeChoice::kRz56, .profilesDialog = "DISPLAYSETUP", .scaleDialog = "READINGSCALE",
      .displayDialog = "DISPLAYSETUP", .displayChannels = 4, .displayChoice = DisplayChoice::kAmplitude, .scale2 = false,
      .channelGroups = kSixOnScale1, .logging = LoggingKind::kRz56Mk2, .modeField = ModeField::kNone,
-     .captions = kCaptionsRz56Mk2, .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2,
-     .statusDipoleBits = true},
+     .captions = kCaptionsRz56Mk2, .valueCells = {}, .clearValueRow = false, .averageSecondField = true,
+     .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2, .statusDipoleBits = true},
     {.model = kModelRz12, .settingsFile = "RZ12XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ12    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R12", .filterText = "RZ12 Files (*.R12)",
      .filterPattern = "*.R12", .defaultExtension = "R12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -182,7 +201,9 @@ inline constexpr ModelRow kModelRows[] = {
      .types = TypeChoice::kRz12, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
      .scale2 = true, .channelGroups = kTwoCoilGroups, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole,
-     .captions = kCaptionsMeter, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
+     .captions = kCaptionsMeter,
+     .valueCells = {ValueCell::kValue1IfBoth, ValueCell::kValue2, ValueCell::kDipole, ValueCell::kRange},
+     .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
      .statusDipoleBits = true},
     // The RZ27B's survey template has no component list and its OK keeps the stored component.
     {.model = kModelRz27B, .settingsFile = "RZ27BXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27B   W106",
@@ -196,7 +217,9 @@ inline constexpr ModelRow kModelRows[] = {
      .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
      .scale2 = true, .channelGroups = kTwoCoilGroups, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole,
-     .captions = kCaptionsMeter, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
+     .captions = kCaptionsMeter,
+     .valueCells = {ValueCell::kValue1, ValueCell::kValue2, ValueCell::kDipole, ValueCell::kRangePair},
+     .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
      .statusDipoleBits = true},
     // The RZ27-DD has no dipole list and its OK keeps the stored dipole.
     {.model = kModelRz27Dd, .settingsFile = "RZ27DXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27D   W106",
@@ -211,7 +234,11 @@ inline constexpr ModelRow kModelRows[] = {
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .displayChannels = 4,
      .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kTwoCoilGroups,
      .logging = LoggingKind::kMeter, .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .valueCells = {ValueCell::kValue1, ValueCell::kValue2, ValueCell::kFrameKind, ValueCell::kRange},
+     .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
+     .statusDipoleBits = true},
+    // The RZ27 shows only the value of its frame's own kind, on a value row cleared first; its
+    // average sums the first field only.
     {.model = kModelRz27, .settingsFile = "RZ27XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27S   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R27", .filterText = "RZ27 Files (*.R27)",
      .filterPattern = "*.R27", .defaultExtension = "R27", .component = 2, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -223,7 +250,9 @@ inline constexpr ModelRow kModelRows[] = {
      .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP12", .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines,
      .scale2 = true, .channelGroups = kTwoCoilGroups, .logging = LoggingKind::kMeter, .modeField = ModeField::kDipole,
-     .captions = kCaptionsMeter, .reader = RunReader::kProbed, .watchdog = WatchdogKind::kMeter,
+     .captions = kCaptionsMeter,
+     .valueCells = {ValueCell::kValue1IfConductive, ValueCell::kValue2IfInphase, ValueCell::kDipole, ValueCell::kRange},
+     .clearValueRow = true, .averageSecondField = false, .reader = RunReader::kProbed, .watchdog = WatchdogKind::kMeter,
      .statusDipoleBits = true},
     // The RZ45-3 plots on scale 1 only: no grid list and no scale 2. Its component is fixed: its
     // survey template has no component list and its OK keeps the stored one.
@@ -238,8 +267,10 @@ inline constexpr ModelRow kModelRows[] = {
      .profilesDialog = "DISPLAYSETUP45", .scaleDialog = "READINGSCALE45", .displayDialog = "DISPLAYSETUP45",
      .displayChannels = 6, .displayChoice = DisplayChoice::kScale1Grid, .scale2 = false, .channelGroups = kSixOnScale1,
      .logging = LoggingKind::kRz45, .modeField = ModeField::kRz45, .captions = kCaptionsRz45,
-     .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = false},
-    // The RZ89 shows the RZ27-MK2's splash.
+     .valueCells = {ValueCell::kValue1, ValueCell::kValue2, ValueCell::kDipole, ValueCell::kRange},
+     .clearValueRow = true, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
+     .statusDipoleBits = false},
+    // The RZ89 shows the RZ27-MK2's splash and nothing on the numbers panel's value row.
     {.model = kModelRz89, .settingsFile = "RZ89XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
      .filterPattern = "*.R56", .defaultExtension = nullptr, .component = 0, .dipole = 0, .rz56 = false,
@@ -250,8 +281,9 @@ inline constexpr ModelRow kModelRows[] = {
      .dipoles = DipoleChoice::kNone, .storesComponent = true, .storesDipole = true, .types = TypeChoice::kNone,
      .profilesDialog = "DISPLAYSETUP12", .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12",
      .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kSixOnScale1,
-     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kMeter,
-     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
+     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .valueCells = {},
+     .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kNone,
+     .statusDipoleBits = true},
     // The ZOL12's settings file is CE12XP.INI, the one file not named after its model.
     {.model = kModelZol12, .settingsFile = "CE12XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Z12", .filterText = "ZOL12 Files (*.Z12)",
@@ -263,8 +295,9 @@ inline constexpr ModelRow kModelRows[] = {
      .storesComponent = false, .storesDipole = false, .types = TypeChoice::kNone, .profilesDialog = "DISPLAYSETUP12",
      .scaleDialog = "READINGSCALE12", .displayDialog = "DISPLAYSETUP12", .displayChannels = 4,
      .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kZol12Groups,
-     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .reader = RunReader::kZol12,
-     .watchdog = WatchdogKind::kNone, .statusDipoleBits = true},
+     .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .valueCells = {},
+     .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kZol12, .watchdog = WatchdogKind::kNone,
+     .statusDipoleBits = true},
     // The RZ27-MK2 window is titled without the hyphen its start screen shows, and its Survey Setup is
     // the RZ27B's template, whose OK stores component 0 for want of a list; its frames come every
     // 47 ms and its records are 26 bytes long.
@@ -279,7 +312,8 @@ inline constexpr ModelRow kModelRows[] = {
      .types = TypeChoice::kMk2, .profilesDialog = "DISPLAYSETUP27MK2", .scaleDialog = "READINGSCALE12",
      .displayDialog = "DISPLAYSETUP27MK2", .displayChannels = 8, .displayChoice = DisplayChoice::kGridLines,
      .scale2 = true, .channelGroups = kMk2Groups, .logging = LoggingKind::kMk2, .modeField = ModeField::kDipole,
-     .captions = kCaptionsMk2, .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .captions = kCaptionsMk2, .valueCells = {}, .clearValueRow = false, .averageSecondField = true,
+     .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
 };
 
 // The row of a model; an index outside -2 to 7 gets the RZ12's row.

@@ -8,7 +8,6 @@ TracePlan PlanTraces(int32_t model, const SurveySettingsData& s, int32_t groupsP
   TracePlan plan;
   plan.groupsPerStation = groupsPerStation;
   plan.gridScale = s.gridScale;
-  if (model < kModelRz12 || model > kModelRz27Mk2) return plan;
   survey::TraceChoice choice = survey::ChooseTraces(model, s.surveyMode, s.dipole, s.component);
   // The RZ27-MK2 has trace rules of its own: one station per Manual reading, two coil pairs.
   if (model == kModelRz27Mk2) {

@@ -319,5 +319,37 @@ TEST(ModelRows, HoldEachModelsLoggingWindowAndRunStart) {
   }
 }
 
+// The meter reading's value row: its four cells, whether the row is filled white first, and
+// whether a Manual average sums the frame's second field.
+TEST(ModelRows, HoldEachModelsMeterValueRow) {
+  using enum ValueCell;
+  const ValueCells none = {};
+  const struct {
+    int32_t model;
+    ValueCells valueCells;
+    bool clearValueRow;
+    bool averageSecondField;
+  } cases[] = {
+      // The models with handlers of their own show nothing here.
+      {kModelRz56, none, false, true},
+      {kModelRz56Mk2, none, false, true},
+      {kModelRz12, {kValue1IfBoth, kValue2, kDipole, kRange}, false, true},
+      {kModelRz27B, {kValue1, kValue2, kDipole, kRangePair}, false, true},
+      {kModelRz27Dd, {kValue1, kValue2, kFrameKind, kRange}, false, true},
+      {kModelRz27, {kValue1IfConductive, kValue2IfInphase, kDipole, kRange}, true, false},
+      {kModelRz45, {kValue1, kValue2, kDipole, kRange}, true, true},
+      {kModelRz89, none, false, true},
+      {kModelZol12, none, false, true},
+      {kModelRz27Mk2, none, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const ModelRow& row = RowOf(c.model);
+    EXPECT_EQ(row.valueCells, c.valueCells);
+    EXPECT_EQ(row.clearValueRow, c.clearValueRow);
+    EXPECT_EQ(row.averageSecondField, c.averageSecondField);
+  }
+}
+
 }  // namespace
 }  // namespace desktop
