@@ -8,6 +8,7 @@
 #include "desktop/engine/build_config.h"
 #include "desktop/engine/state.h"
 #include "root_files.h"
+#include "state_reset_test.h"
 
 namespace desktop::test {
 
@@ -23,9 +24,6 @@ void UseDesktopRoot(const char* startFolder = "C:\\RZ12");
 using survey::test::RootFileBytes;
 
 // A test that leaves every engine object and the layer as it found them.
-class EngineTest : public ::testing::Test {
- protected:
-  void TearDown() override;
-};
+class EngineTest : public test_support::StateResetTest<ResetEngineState> {};
 
 }  // namespace desktop::test

@@ -4,20 +4,14 @@
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
-
 #include "engine_test_support.h"
 #include "handheld/engine/state.h"
+#include "state_reset_test.h"
 
 namespace handheld {
 namespace {
 
-class TimingTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    plat::test::Reset();
-    ResetEngineState();
-  }
-};
+class TimingTest : public test_support::StateResetTest<ResetEngineState> {};
 
 TEST_F(TimingTest, IntervalGivesDivisorAndReadingsPerSecond) {
   const struct {
