@@ -1,5 +1,6 @@
 // What differs by instrument in the desktop program: one constant row per model, -2 to 7. Code
-// asks the build's row (ThisModel()) instead of testing the model number.
+// asks the build's row (ThisModel()) or the row of a model it is given (RowOf()) instead of testing
+// the model number; a test of the model stays only where a model follows a procedure of its own.
 #pragma once
 
 #include <array>
