@@ -15,7 +15,8 @@
 // below). Builds that agree on those four load a file alike, so the input is loaded once for each
 // such kind of build, and each build of the kind starts its run from a clean state holding that
 // load: the same states as a load under each build, without reading the same bytes the same way
-// six times over.
+// six times over. One input in 64 (by its bytes) is also loaded under every other build of its
+// kind, and each of those loads must leave what the kind's load left.
 #include <windows.h>
 
 #include <plat/test_comm.h>
@@ -25,8 +26,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/engine/build_config.h"
@@ -91,9 +94,38 @@ struct Loaded {
   double station;
 };
 
-Loaded TakeLoaded() {
-  return {SurveySettings, PlotState, Rz56Calibration, Watchdog, LinkState.framePeriodMs, LinkState.sampleDivisor,
-          SurveyRun.station};
+// Byte for byte, so a difference anywhere shows (each object's padding is zero: ResetLoadedObjects).
+bool SameLoaded(const Loaded& a, const Loaded& b) {
+  return memcmp(&a.settings, &b.settings, sizeof a.settings) == 0 && memcmp(&a.plot, &b.plot, sizeof a.plot) == 0 &&
+         memcmp(&a.rz56, &b.rz56, sizeof a.rz56) == 0 && memcmp(&a.watchdog, &b.watchdog, sizeof a.watchdog) == 0 &&
+         memcmp(&a.framePeriodMs, &b.framePeriodMs, sizeof a.framePeriodMs) == 0 &&
+         a.sampleDivisor == b.sampleDivisor && memcmp(&a.station, &b.station, sizeof a.station) == 0;
+}
+
+// The object with its initial values, as ResetEngineState leaves it, but copied byte for byte from
+// a constant one, so that its padding is zero too rather than whatever the reset's copy held.
+template <typename T>
+void ResetBytes(T& object) {
+  static constexpr T kInitial{};
+  memcpy(&object, &kInitial, sizeof object);
+}
+
+void ResetLoadedObjects() {
+  ResetBytes(SurveySettings);
+  ResetBytes(PlotState);
+  ResetBytes(Rz56Calibration);
+  ResetBytes(Watchdog);
+}
+
+// The objects copied byte for byte, padding included (a copy of one may leave its tail padding out).
+void TakeLoaded(Loaded& loaded) {
+  memcpy(&loaded.settings, &SurveySettings, sizeof loaded.settings);
+  memcpy(&loaded.plot, &PlotState, sizeof loaded.plot);
+  memcpy(&loaded.rz56, &Rz56Calibration, sizeof loaded.rz56);
+  memcpy(&loaded.watchdog, &Watchdog, sizeof loaded.watchdog);
+  loaded.framePeriodMs = LinkState.framePeriodMs;
+  loaded.sampleDivisor = LinkState.sampleDivisor;
+  loaded.station = SurveyRun.station;
 }
 
 void PutLoaded(const Loaded& loaded) {
@@ -113,9 +145,10 @@ void SelectBuild(int32_t model) {
 }
 
 // A clean start under the build, and the input read as the program's start reads it (no plot
-// height yet).
-Loaded Load(int32_t model, const uint8_t* data, size_t size) {
+// height yet); what it left into `loaded`.
+void Load(int32_t model, const uint8_t* data, size_t size, Loaded& loaded) {
   ResetEngineState();
+  ResetLoadedObjects();
   SelectBuild(model);
   survey::SettingsBytes in(data, size);
   char line[kSettingsLineMax];
@@ -125,7 +158,7 @@ Loaded Load(int32_t model, const uint8_t* data, size_t size) {
   FUZZ_CHECK(Watchdog.readingIntervalMs >= 1);
   FUZZ_CHECK(LinkState.sampleDivisor >= 1);
   CheckPlot();
-  return TakeLoaded();
+  TakeLoaded(loaded);
 }
 
 // A clean state under the build holding the load.
@@ -182,10 +215,18 @@ std::vector<std::shared_ptr<plat::test::VirtualPort>> Ports;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool everyBuild =
+      std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)) % 64 == 0;
   for (const std::vector<int32_t>& builds : Kinds) {
-    const Loaded loaded = Load(builds.front(), data, size);
+    Loaded loaded;
+    Load(builds.front(), data, size, loaded);
     StartRun();
     for (size_t i = 1; i < builds.size(); ++i) {
+      if (everyBuild) {
+        Loaded own;
+        Load(builds[i], data, size, own);
+        FUZZ_CHECK(SameLoaded(own, loaded));
+      }
       Restore(builds[i], loaded);
       StartRun();
     }
