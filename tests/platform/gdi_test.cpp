@@ -368,20 +368,31 @@ TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
     std::vector<uint32_t> want;
     std::string what;
     switch (next(10)) {
-      case 0:  // a block, often whole rows
-        if (next(2)) {
-          const int t = next(h);
-          Fill(dc, {0, t, w, t + 1 + next(4)}, brushes[next(4)]);
-        } else {
-          const int l = next(w), t = next(h);
-          Fill(dc, {l, t, l + 1 + next(6), t + 1 + next(6)}, brushes[next(4)]);
+      case 0: {  // a block, often whole rows
+        const int l = next(2) ? 0 : next(w), t = next(h);
+        const RECT block{l, t, l == 0 ? w : l + 1 + next(6), t + 1 + next(l == 0 ? 4 : 6)};
+        HBRUSH brush = brushes[next(4)];
+        Fill(dc, block, brush);
+        LOGBRUSH lb{};
+        GetObjectW(brush, sizeof lb, &lb);
+        want = before;
+        for (int y = block.top; y < std::min<int>(block.bottom, h); ++y) {
+          for (int x = block.left; x < std::min<int>(block.right, w); ++x) {
+            want[static_cast<size_t>(y * w + x)] = plat::detail::PixelFromColor(lb.lbColor);
+          }
         }
+        what = "fill";
         break;
+      }
       case 1: {  // a vertical line over every row, as the plot's newest columns
-        UsePen(1, colours[next(3)]);
+        const COLORREF c = colours[next(3)];
+        UsePen(1, c);
         const int x = next(w);
         MoveToEx(dc, x, 0, nullptr);
         LineTo(dc, x, h);
+        want = before;
+        for (int y = 0; y < h; ++y) want[static_cast<size_t>(y * w + x)] = plat::detail::PixelFromColor(c);
+        what = "vertical line";
         break;
       }
       case 2:  // a mark, a shape or a text
