@@ -47,12 +47,10 @@ TEST(ModelRows, EachModelFindsItsOwnRowAndItsRecordLength) {
 }
 
 // The texts each model's row gives its files and screens, and its frame facts. A null cell is a
-// text the model has none of; kAny a text no table fixes for that model (the builds that borrow
-// another's screens).
-constexpr const char* kAny = "?";
-
+// text the model has none of. The builds that borrow another's screens have these of their own:
+// the RZ56 shows the RZ56-MK2's splash beside its own port label, the RZ89 and ZOL12 their own
+// titles and port labels, and the ZOL12 no splash.
 void ExpectText(const char* actual, const char* expected, const char* column) {
-  if (expected == kAny) return;
   EXPECT_EQ(actual == nullptr ? std::string("(none)") : std::string(actual),
             expected == nullptr ? std::string("(none)") : std::string(expected))
       << column;
@@ -76,8 +74,8 @@ TEST(ModelRows, HoldEachModelsTextsAndFrames) {
     const char* display;
     float framePeriodMs;
   } cases[] = {
-      {kModelRz56, nullptr, nullptr, "RZ56MK2 Files (*.R56)", "*.R56", "RZ56xp", "RZ56xp", kAny, kAny, nullptr,
-       nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP", 91.0f},
+      {kModelRz56, nullptr, nullptr, "RZ56MK2 Files (*.R56)", "*.R56", "RZ56xp", "RZ56xp", "SPLASH56MK2",
+       "RZ56 Port:", nullptr, nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP", 91.0f},
       {kModelRz56Mk2, "RZ56MK2 W106", "RZ56HP2 W106", "RZ56MK2 Files (*.R56)", "*.R56", "RZ56MK2xp", "RZ56MK2xp",
        "SPLASH56MK2", "RZ56-MK2 Port:", "SURVEYSETUP", "SYSTEM", "DISPLAYSETUP", "READINGSCALE", "DISPLAYSETUP", 91.0f},
       {kModelRz12, "RZ12    W106", nullptr, "RZ12 Files (*.R12)", "*.R12", "RZ12xp", "RZ12xp", "SPLASH12",
@@ -90,10 +88,10 @@ TEST(ModelRows, HoldEachModelsTextsAndFrames) {
        "RZ27 Port:", "SURVEYSETUP27", "SYSTEM27", "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
       {kModelRz45, "RZ45    W106", nullptr, "RZ45 Files (*.R45)", "*.R45", "RZ45-3xp", "RZ45-3xp", "SPLASH45",
        "RZ45-3 Port:", "SURVEYSETUP45", "SYSTEM27", "DISPLAYSETUP45", "READINGSCALE45", "DISPLAYSETUP45", 91.0f},
-      {kModelRz89, nullptr, nullptr, "RZ56MK2 Files (*.R56)", "*.R56", kAny, kAny, "SPLASH27MK2", kAny, nullptr,
-       nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
-      {kModelZol12, nullptr, nullptr, "ZOL12 Files (*.Z12)", "*.Z12", kAny, kAny, kAny, kAny, nullptr, nullptr,
-       "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelRz89, nullptr, nullptr, "RZ56MK2 Files (*.R56)", "*.R56", "RZ89xp", "RZ89xp", "SPLASH27MK2",
+       "RZ89 Port:", nullptr, nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
+      {kModelZol12, nullptr, nullptr, "ZOL12 Files (*.Z12)", "*.Z12", "ZOL12xp", "ZOL12xp", nullptr, "ZOL12 Port:",
+       nullptr, nullptr, "DISPLAYSETUP12", "READINGSCALE12", "DISPLAYSETUP12", 91.0f},
       {kModelRz27Mk2, "RZ27MK2 W106", nullptr, "RZ27MK2 Files (*.N27)", "*.N27", "RZ27MK2xp", "RZ27-MK2xp",
        "SPLASH27MK2", "RZ27-MK2 Port:", "SURVEYSETUP27B", "SYSTEM27MK2", "DISPLAYSETUP27MK2", "READINGSCALE12",
        "DISPLAYSETUP27MK2", 47.0f},
