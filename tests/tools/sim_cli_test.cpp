@@ -69,7 +69,10 @@ TEST_F(SimPrograms, GpsSimSendsSentencesAndCapturesCommands) {
              capture});
   EXPECT_EQ(sim.Line().rfind("COM6 -> /dev/pts/", 0), 0u);
 
-  HANDLE h = OpenCom(6, 100, 100, 100);
+  // Each byte is waited for up to 10 s: a busy machine can hold the simulator up for longer than
+  // its sentence period, and a reader that gave up and closed the port would leave the simulator
+  // waiting for the port to open again.
+  HANDLE h = OpenCom(6, 0, 0, 10000);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   const std::string command = "$PSRF100,1*00\r\n";
   DWORD put = 0;
