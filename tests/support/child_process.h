@@ -103,20 +103,13 @@ class Child {
   // Its exit code, or -1. A child still running after limitMs is killed and gives -1, so a child
   // that never ends fails its test with the test's own output instead of hanging it.
   int Wait(int limitMs = 120000) {
-    int status = 0;
-    if (pid_ <= 0) return code_;
-    pid_t r = 0;
-    for (int waited = 0; (r = waitpid(pid_, &status, WNOHANG)) == 0 && waited < limitMs; waited += 10) usleep(10000);
-    if (r == 0) {
+    for (int waited = 0; Running() && waited < limitMs; waited += 10) usleep(10000);
+    if (Running()) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      waitpid(pid_, nullptr, 0);
       pid_ = -1;
       code_ = -1;
-      return code_;
     }
-    if (r != pid_) return -1;
-    pid_ = -1;
-    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return code_;
   }
 
