@@ -494,11 +494,15 @@ void Wait(int timeoutMs) {
   }
   const int wakeFd = g_wakeFd.load(std::memory_order_relaxed);
   pollfd f[2] = {{wakeFd, POLLIN, 0}, {st.xFd.load(), POLLIN, 0}};
-  if (::poll(f, 2, timeout) > 0 && (f[0].revents & POLLIN)) {
+  if (::poll(f, 2, timeout) <= 0) return;
+  if (f[0].revents & POLLIN) {
     eventfd_t drained;
     eventfd_read(wakeFd, &drained);
   }
-  if (SDL_PollEvent(&e)) HandleBatch(e);
+  // The connection is read here only when it has something. After a wake or a time-out alone the
+  // caller looks at its queue and, with nothing left to do, waits again, and that wait begins by
+  // reading the connection: reading it here too cost each wake-up a second round of system calls.
+  if ((f[1].revents & (POLLIN | POLLERR | POLLHUP)) && SDL_PollEvent(&e)) HandleBatch(e);
 }
 
 // Any thread: ends the UI thread's Wait.
