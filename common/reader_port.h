@@ -9,6 +9,12 @@
 
 namespace survey {
 
+// Purges the transmit and then the receive buffer of a port.
+inline void PurgePort(HANDLE port) {
+  PurgeComm(port, PURGE_TXCLEAR);
+  PurgeComm(port, PURGE_RXCLEAR);
+}
+
 class ReaderPort {
  public:
   explicit ReaderPort(const std::atomic<HANDLE>& field)
@@ -49,10 +55,7 @@ class ReaderPort {
     }
   }
   // Purges the transmit and then the receive buffer.
-  void Purge() const {
-    PurgeComm(own_, PURGE_TXCLEAR);
-    PurgeComm(own_, PURGE_RXCLEAR);
-  }
+  void Purge() const { PurgePort(own_); }
 
  private:
   const std::atomic<HANDLE>& field_;

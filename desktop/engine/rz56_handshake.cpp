@@ -9,6 +9,7 @@ void Rz56AnswerTaken(Rz56Signals& s) {
 }
 
 void Rz56SendRequest(Rz56Signals& s, uint32_t now) {
+  s.Purge();
   s.Ready(0);
   s.Tick(now);
   s.Transmit('A');

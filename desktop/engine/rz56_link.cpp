@@ -62,6 +62,7 @@ class LiveSignals final : public Rz56Signals {
   void LinkLost(int32_t v) override { LinkState.linkLost.store(v); }
   void Tick(uint32_t tick) override { LinkState.lastRz56Tick.store(tick); }
   void Transmit(char c) override { TransmitCommChar(port_, c); }
+  void Purge() override { survey::PurgePort(port_); }
 
  private:
   HANDLE port_;
@@ -117,13 +118,14 @@ namespace {
 enum class Next : uint8_t { kRead, kCheck, kEnd };
 
 // The reads both readers make after their handle check: beforeRead() first (kRead to read on),
-// then one byte into the search, until a step sends the reader back to its check (kCheck) or ends
-// it (kEnd). A rejected frame calls rejected(); an accepted one is kept, sent to the logging
-// window, and then, while the port is still the reader's, passed to accepted(). The wheel reader
-// stamps every end mark.
-template <class BeforeRead, class Rejected, class Accepted>
+// then one byte, until a step sends the reader back to its check (kCheck) or ends it (kEnd). A
+// byte goes into the search only while awaited() holds; any other byte is dropped and empties the
+// search, so no part of it can join a later frame. A rejected frame calls rejected(); an accepted
+// one is kept, sent to the logging window, and then, while the port is still the reader's, passed
+// to accepted(). The wheel reader stamps every end mark.
+template <class BeforeRead, class Awaited, class Rejected, class Accepted>
 Next ReadFrames(const survey::ReaderPort& port, Rz56FrameSearch& search, bool stampEndMarks, BeforeRead&& beforeRead,
-                Rejected&& rejected, Accepted&& accepted) {
+                Awaited&& awaited, Rejected&& rejected, Accepted&& accepted) {
   for (;;) {
     const Next next = beforeRead();
     if (next != Next::kRead) return next;
@@ -131,6 +133,10 @@ Next ReadFrames(const survey::ReaderPort& port, Rz56FrameSearch& search, bool st
     const int got = port.ReadByte(&b);
     if (got < 0) return Next::kEnd;
     if (got == 0) return Next::kCheck;
+    if (!awaited()) {
+      search.Clear();
+      continue;
+    }
     const Rz56Push p = search.Push(b);
     if (stampEndMarks && p.endMark) LinkState.lastRz56Tick.store(GetTickCount());
     switch (p.step) {
@@ -161,25 +167,36 @@ DWORD WINAPI Rz56ReaderThread(LPVOID) {
   const survey::ReaderPort port(LinkState.instrumentPort);
   const HANDLE request = LinkState.requestEvent.load(std::memory_order_acquire);
   LiveSignals live(port.Handle());
-  // The link recovery, only while the port is this reader's own.
+  // The link recovery, only while the port is this reader's own. A link that stalled may still
+  // deliver what waited on it in either direction (the requests queued at the instrument, their
+  // answers queued on the way back): the port is emptied before the command and again after the
+  // pause, so none of it is taken for the answer to a later request.
   auto recover = [&] {
     if (LinkState.linkLost.load() != 1) return Next::kRead;
     if (!port.StillOurs()) return Next::kEnd;
     live.Ready(0);
+    port.Purge();
+    search.Clear();
     SendInstrumentCommandOn(port.Handle(), 'H', 'X');
     if (!port.StillOurs()) return Next::kEnd;
     Sleep(kRz56RecoveryPauseMs);
     if (!port.StillOurs()) return Next::kEnd;
+    port.Purge();
+    search.Clear();
     Rz56AnswerTaken(live);
     return Next::kCheck;
   };
+  // A byte is part of an answer only while a request is outstanding and not given up: after an
+  // answer was taken (the reads that follow it) and once the requester marked the link lost,
+  // whatever comes is no reading.
+  auto awaited = [] { return LinkState.rz56Ready.load() == 0 && LinkState.linkLost.load() == 0; };
   // Each answer, a rejected one included, counts as the request's answer.
   auto answered = [&] { Rz56AnswerTaken(live); };
   // The handle check, then the wait for a request (it returns at once while the request is still
   // outstanding), then the reads of its answer.
   while (port.StillOurs()) {
     WaitForSingleObject(request, INFINITE);
-    if (ReadFrames(port, search, false, recover, answered, answered) == Next::kEnd) break;
+    if (ReadFrames(port, search, false, recover, awaited, answered, answered) == Next::kEnd) break;
   }
   return MarkReaderEnded();
 }
@@ -189,10 +206,11 @@ DWORD WINAPI Rz56WheelReaderThread(LPVOID) {
   ReaderStarts();
   const survey::ReaderPort port(LinkState.instrumentPort);
   auto readOn = [] { return Next::kRead; };
+  auto always = [] { return true; };
   auto rejected = [] { LinkState.rz56Ready.store(1); };
   auto accepted = [] {};
   while (port.StillOurs()) {
-    if (ReadFrames(port, search, true, readOn, rejected, accepted) == Next::kEnd) break;
+    if (ReadFrames(port, search, true, readOn, always, rejected, accepted) == Next::kEnd) break;
   }
   return MarkReaderEnded();
 }

@@ -11,7 +11,7 @@ namespace {
 
 using desktop::Rz56Request;
 
-// Writes each step as a word: "reset", "set", "ready=1", "lost=0", "tick=N", "send=A".
+// Writes each step as a word: "reset", "set", "ready=1", "lost=0", "tick=N", "send=A", "purge".
 class Recorder final : public desktop::Rz56Signals {
  public:
   std::vector<std::string> writes;
@@ -21,6 +21,7 @@ class Recorder final : public desktop::Rz56Signals {
   void LinkLost(int32_t v) override { writes.push_back("lost=" + std::to_string(v)); }
   void Tick(uint32_t t) override { writes.push_back("tick=" + std::to_string(t)); }
   void Transmit(char c) override { writes.push_back(std::string("send=") + c); }
+  void Purge() override { writes.push_back("purge"); }
 };
 
 TEST(Rz56Handshake, StepsWriteInTheirOrder) {
@@ -28,10 +29,10 @@ TEST(Rz56Handshake, StepsWriteInTheirOrder) {
   Recorder reader;
   desktop::Rz56AnswerTaken(reader);
   EXPECT_EQ(reader.writes, (std::vector<std::string>{"reset", "ready=1", "lost=0"}));
-  // The requester: not ready and the tick before the 'A' and the event.
+  // The requester: the port emptied first, then not ready and the tick before the 'A' and the event.
   Recorder requester;
   desktop::Rz56SendRequest(requester, 1234);
-  EXPECT_EQ(requester.writes, (std::vector<std::string>{"ready=0", "tick=1234", "send=A", "set"}));
+  EXPECT_EQ(requester.writes, (std::vector<std::string>{"purge", "ready=0", "tick=1234", "send=A", "set"}));
 }
 
 TEST(Rz56Handshake, RequesterDecision) {

@@ -326,6 +326,90 @@ TEST_F(Rz56Requests, AfterARejectedAnswerTheNextFrameComesWhole) {
   EndReader();
 }
 
+// A stalled link: the instrument hears nothing while stalled, and when the stall ends it answers
+// every byte that waited on the line at once, the late frames tagged 'T' (a fresh answer is 'D').
+// When the stall ends while the reader recovers, the late answers are emptied from the port with
+// the recovery; when it ends while a request is outstanding, the first late frame can be that
+// request's answer (it came after the request), and nothing else of the burst. Either way every
+// later request gets its own fresh answer, and a second stall is found and recovered like the
+// first, with no reading while it lasts.
+struct StallCase {
+  const char* name;
+  bool endDuringRecovery;  // else: while a request is outstanding
+  size_t lateReadingsMax;
+};
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class Rz56Stall : public Rz56Requests, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(Rz56Stall, LateAnswersAreNoReadings) {
+  const StallCase& c = GetParam();
+  bool stalled = false;
+  std::string waiting;  // what the program sent during the stall
+  bool afterH = false;
+  auto answer = [&](unsigned char b, char tag, DWORD at) {
+    if (b == 'A') port_->Feed(Wire(tag), at);
+    if (afterH && b == 'X') port_->Feed("OK", at);
+    afterH = b == 'H';
+  };
+  port_->OnByte([&](unsigned char b) {
+    if (stalled) {
+      waiting.push_back(static_cast<char>(b));
+    } else {
+      answer(b, 'D', GetTickCount() + 5);
+    }
+  });
+  auto endStall = [&] {
+    stalled = false;
+    for (char b : waiting) answer(static_cast<unsigned char>(b), 'T', GetTickCount() + 5);
+    waiting.clear();
+  };
+  Rz56Window window;
+  StartReader();
+  bool ending = false;
+  int overdue = 0;
+  window.timerMs = 100;
+  window.onTimer = [&] {
+    overdue += RequestRz56Reading() ? 1 : 0;
+    if (!ending || !stalled) return;
+    const bool recovering = LinkState.linkLost.load() == 1;
+    const bool outstanding = LinkState.rz56Ready.load() == 0 && LinkState.linkLost.load() == 0;
+    if (c.endDuringRecovery ? recovering : outstanding) endStall();
+  };
+  ASSERT_TRUE(window.PumpUntil([&] { return window.frames.size() == 3; }, 2000));
+  stalled = true;
+  window.PumpFor(7000);
+  ASSERT_GE(std::count(waiting.begin(), waiting.end(), 'A'), 2);
+  ending = true;
+  ASSERT_TRUE(window.PumpUntil([&] { return !stalled; }, 5000));
+  const size_t atEnd = window.frames.size();
+  ASSERT_TRUE(window.PumpUntil([&] { return window.frames.size() >= atEnd + c.lateReadingsMax + 10; }, 8000));
+  size_t late = 0;
+  for (const std::string& f : window.frames) late += f[0] == 'T' ? 1 : 0;
+  EXPECT_LE(late, c.lateReadingsMax);
+  // Past what the end allows, every reading answers a request of its own.
+  for (size_t i = atEnd + c.lateReadingsMax; i < window.frames.size(); ++i) EXPECT_EQ(window.frames[i][0], 'D') << i;
+
+  // A second stall: found (overdue) and recovered again, with no reading while it lasts.
+  overdue = 0;
+  ending = false;
+  stalled = true;
+  const size_t beforeSecond = window.frames.size();
+  window.PumpFor(3000);
+  EXPECT_GT(overdue, 0);
+  EXPECT_LE(window.frames.size(), beforeSecond + 1);  // at most the answer in flight
+  ending = true;
+  ASSERT_TRUE(window.PumpUntil([&] { return !stalled; }, 5000));
+  ASSERT_TRUE(window.PumpUntil([&] { return window.frames.size() >= beforeSecond + 5; }, 8000));
+  EXPECT_EQ(window.frames.back()[0], 'D');
+  EndReader();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Rz56Stall,
+                         ::testing::Values(StallCase{"WhileTheReaderRecovers", true, 0},
+                                           StallCase{"WhileARequestIsOutstanding", false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The wheel reader stamps LinkState.lastRz56Tick at every 0x7F at position 13 or later, in a frame
 // or not, and at no other byte.
 TEST_F(Rz56Link, TheWheelReaderStampsEveryEndMarkFrom13On) {
