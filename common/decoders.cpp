@@ -8,7 +8,13 @@
 
 namespace survey {
 
-float ToFloat(double v) { return std::fabs(v) <= FLT_MAX ? static_cast<float>(v) : 0.0f; }
+namespace {
+
+bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
+
+}  // namespace
+
+float ToFloat(double v) { return FitsFloat(v) ? static_cast<float>(v) : 0.0f; }
 
 void CopyChannels(const TraceChannels& c, int32_t* valid, float* values) {
   for (int i = 0; i < kTraceChannels; ++i) {
@@ -59,12 +65,19 @@ constexpr char kMarkerOn = 'M';
 constexpr char kMarkerOff = 'N';
 constexpr int32_t kSurveyModeManual = 2;
 
-// A field: `width` characters copied out, ended by a NUL and read as a decimal number only.
-float Field(const unsigned char* frame, int offset, int width) {
+// A field: `width` characters copied out, ended by a NUL and read as a decimal number only; a
+// number that does not fit a float reads 0.
+double FieldNumber(const unsigned char* frame, int offset, int width) {
   char text[8];
   std::memcpy(text, frame + offset, static_cast<size_t>(width));
   text[width] = 0;
-  return ToFloat(plat::ParseDecimal(text));
+  const double v = plat::ParseDecimal(text);
+  return FitsFloat(v) ? v : 0.0;
+}
+
+// A field stored as a float.
+float Field(const unsigned char* frame, int offset, int width) {
+  return static_cast<float>(FieldNumber(frame, offset, width));
 }
 
 // The status byte, tested and subtracted in the fixed order.
@@ -129,36 +142,36 @@ MeterStatus DecodeStatus(unsigned char byte, bool dipoleBits, int32_t surveyMode
 int CondChannel(char dipole) { return dipole == 'V' ? 0 : 1; }
 int InphChannel(char dipole) { return dipole == 'V' ? 2 : 3; }
 
-constexpr float kRz12InphaseFactor = -0.0025f;
+constexpr double kRz12InphaseFactor = -0.0025;
 constexpr double kRz12ShortDivisor = 3.35;
 // Used when a caller gives no RZ12 table: every code a reading of range 10.
-constexpr RangeRow kRz12Fallback = {10, -0.0025f};
+constexpr Rz12RangeRow kRz12Fallback = {10, -0.0025};
 
-// An RZ12 inphase product, stored as a float; the Short type divides it by 3.35, from the float
-// or, for a program whose arithmetic is double, from the product itself.
-float Rz12Inphase(double product, bool shortType, bool fromDouble) {
-  const float stored = ToFloat(product);
-  if (!shortType) return stored;
-  return ToFloat((fromDouble ? product : stored) / kRz12ShortDivisor);
+// An RZ12 value: field x factor x scale, divided by 3.35 for the Short type. In double it is
+// rounded to a float once, at the end; in float the product of the float field and the float
+// factor is stored as a float, and the scale and the division work on that float.
+float Rz12Value(double field, double factor, double scale, bool shortType, bool inDouble) {
+  const double divisor = shortType ? kRz12ShortDivisor : 1.0;
+  if (inDouble) return ToFloat(field * factor * scale / divisor);
+  const float stored = ToFloat(ToFloat(static_cast<float>(field) * static_cast<float>(factor)) * scale);
+  return ToFloat(stored / divisor);
 }
 
 void DecodeRz12(const unsigned char* f, const MeterStatus& s, const MeterDecodeInputs& in, MeterDecoded& out) {
-  const RangeRow& row = in.rz12Ranges ? in.rz12Ranges[s.rangeCode & 7] : kRz12Fallback;
-  float field1 = Field(f, 2, 5);
-  float field2 = Field(f, 7, 5);
-  bool batteryFrame = in.rz12BatteryFrames && s.battery;
-  bool shortType = in.rz12Type == 1;
+  const Rz12RangeRow& row = in.rz12Ranges ? in.rz12Ranges[s.rangeCode & 7] : kRz12Fallback;
+  const double field1 = FieldNumber(f, 2, 5);
+  const double field2 = FieldNumber(f, 7, 5);
+  const bool batteryFrame = in.rz12BatteryFrames && s.battery;
+  const bool shortType = in.rz12Type == 1;
   if (batteryFrame) {
-    out.value1 = ToFloat(field1 * row.factor);
-    out.value2 = ToFloat(field2 * row.factor);
+    out.value1 = Rz12Value(field1, row.factor, 1.0, false, in.rz12InDouble);
+    out.value2 = Rz12Value(field2, row.factor, 1.0, false, in.rz12InDouble);
   } else if (in.component == 0) {
-    out.value1 = ToFloat(field1 * row.factor);
-    out.value2 = Rz12Inphase(static_cast<double>(field2) * kRz12InphaseFactor, shortType, in.rz12ShortFromDouble);
+    out.value1 = Rz12Value(field1, row.factor, 1.0, false, in.rz12InDouble);
+    out.value2 = Rz12Value(field2, kRz12InphaseFactor, 1.0, shortType, in.rz12InDouble);
   } else {
-    out.value1 = field1;
-    const double product = in.rz12ShortFromDouble ? static_cast<double>(field1) * row.factor
-                                                  : static_cast<double>(field1 * row.factor);
-    out.value2 = Rz12Inphase(product * 0.25, shortType, in.rz12ShortFromDouble);
+    out.value1 = static_cast<float>(field1);
+    out.value2 = Rz12Value(field1, row.factor, 0.25, shortType, in.rz12InDouble);
   }
   if (in.component == 0) Put(out.channels, CondChannel(s.dipole), out.value1);
   Put(out.channels, InphChannel(s.dipole), out.value2);

@@ -28,6 +28,13 @@ struct RangeRow {
   float factor;
 };
 
+// One row of an RZ12 range table. The factor is held in double: the float arithmetic takes it as a
+// float constant, the double arithmetic as it stands.
+struct Rz12RangeRow {
+  int16_t range;
+  double factor;
+};
+
 // The eight display channels of one reading: a value and a flag per channel.
 struct TraceChannels {
   float value[kTraceChannels] = {};
@@ -45,19 +52,20 @@ struct MeterDecodeInputs {
   // are the RZ45's dipole (the other way round) and coil separation.
   bool statusDipoleBits = true;
   // The RZ12 range table by range code (the two programs' tables differ).
-  const RangeRow* rz12Ranges = nullptr;
+  const Rz12RangeRow* rz12Ranges = nullptr;
   // RZ12: an odd status byte is a battery frame, both fields scaled by the row's factor.
   bool rz12BatteryFrames = false;
-  // RZ12 Short: the inphase is divided by 3.35 in double precision from the unrounded product (the
-  // desktop, whose arithmetic is double), not from the product already stored as a float.
-  bool rz12ShortFromDouble = false;
+  // RZ12 arithmetic. Double (the desktop): field, factors and the Short type's division by 3.35 in
+  // double, the value rounded to a float once, at the end. Float (the handheld): field and factor
+  // are floats, their product is stored as a float, and a Short inphase is that float divided by 3.35.
+  bool rz12InDouble = false;
 };
 
 // The inputs as a program's settings, build switches and model row hold them (both programs name
 // the fields alike), with its RZ12 range table and whether its RZ12 frames may be battery frames.
 template <class Settings, class Build, class Row>
 MeterDecodeInputs MeterInputsOf(const Settings& settings, const Build& build, const Row& row,
-                                const RangeRow* rz12Ranges, bool rz12BatteryFrames) {
+                                const Rz12RangeRow* rz12Ranges, bool rz12BatteryFrames) {
   MeterDecodeInputs in;
   in.model = build.modelIndex;
   in.statusDipoleBits = row.statusDipoleBits;

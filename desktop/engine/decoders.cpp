@@ -18,14 +18,14 @@ static_assert(kMeterRecordBytes == survey::kMeterFrameBytes, "a meter record hol
 static_assert(kRz27Mk2RecordBytes == survey::kRz27Mk2FrameBytes, "an RZ27-MK2 record holds a whole frame");
 
 // The RZ12 range codes of this program: no battery frames, every code not 0, 4 or 6 is range 10.
-constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f},  {10, -0.0025f}, {10, -0.0025f},
-                                             {100, -0.025f}, {10, -0.0025f}, {1000, -0.25f}, {10, -0.0025f}};
+// The factors are double constants.
+constexpr survey::Rz12RangeRow kRz12Ranges[8] = {{1000, -0.25}, {10, -0.0025}, {10, -0.0025}, {10, -0.0025},
+                                                 {100, -0.025}, {10, -0.0025}, {1000, -0.25}, {10, -0.0025}};
 
-// This program's arithmetic is double: a Short inphase is rounded to a float only once, after
-// its division.
+// This program's RZ12 arithmetic is double: a value is rounded to a float only once, at the end.
 survey::MeterDecodeInputs CurrentInputs() {
   survey::MeterDecodeInputs in = survey::MeterInputsOf(SurveySettings, BuildConfig, ThisModel(), kRz12Ranges, false);
-  in.rz12ShortFromDouble = true;
+  in.rz12InDouble = true;
   return in;
 }
 

@@ -17,10 +17,11 @@ static_assert(TraceSetData::kChannels == survey::kTraceChannels, "TraceSet holds
 static_assert(kMeterRecordBytes == survey::kMeterFrameBytes, "a meter record holds a whole frame");
 static_assert(kRz27Mk2RecordBytes == survey::kRz27Mk2FrameBytes, "an RZ27-MK2 record holds a whole frame");
 
-// The RZ12 range codes of this program: the odd codes are battery frames.
-constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f},   {1000, -0.0025f}, {10, -0.0025f},
-                                             {1000, -0.0025f}, {100, -0.025f},   {1000, -0.0025f},
-                                             {1000, -0.25f},   {1000, -0.0025f}};
+// The RZ12 range codes of this program: the odd codes are battery frames. The factors are float
+// constants.
+constexpr survey::Rz12RangeRow kRz12Ranges[8] = {{1000, -0.25f},   {1000, -0.0025f}, {10, -0.0025f},
+                                                 {1000, -0.0025f}, {100, -0.025f},   {1000, -0.0025f},
+                                                 {1000, -0.25f},   {1000, -0.0025f}};
 
 // The settings and build switches a meter decoding reads, taken once per call. Stored records
 // have no battery frames: their RZ12 readings always take the reading path.

@@ -291,8 +291,8 @@ const LineCase kLineCases[] = {
 };
 
 // The programs' RZ12 range 1000 (code 0); the line plays on no other.
-constexpr survey::RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f}, {10, -0.0025f}, {10, -0.0025f},
-                                             {100, -0.025f}, {10, -0.0025f}, {1000, -0.25f}, {10, -0.0025f}};
+constexpr survey::Rz12RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f}, {10, -0.0025f}, {10, -0.0025f},
+                                                 {100, -0.025f}, {10, -0.0025f}, {1000, -0.25f}, {10, -0.0025f}};
 
 class SurveyLine : public testing::TestWithParam<LineCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -116,17 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         MeterCase{"Rz12Code5", kModelRz12, 0, 0, 0, Rz12(0x25), 0.5f, -1.25f, 'V', 'N', 10, {0, 2}, {0.5f, -1.25f}},
         MeterCase{"Rz12Code6", kModelRz12, 0, 0, 0, Rz12(0x26), 50.0f, -1.25f, 'V', 'N', 1000, {0, 2}, {50.0f, -1.25f}},
         MeterCase{"Rz12Code7", kModelRz12, 0, 0, 0, Rz12(0x27), 0.5f, -1.25f, 'V', 'N', 10, {0, 2}, {0.5f, -1.25f}},
-        // Short, field 2 -9964: the product is divided in double precision before it is stored;
-        // rounded to a float first (the handheld's rule) it would read 7.43582106.
-        MeterCase{"Rz12ShortDividesInDouble", kModelRz12, 0, 1, 0, "T\x20 -200-9964", 50.0f, 7.43582058f, 'V', 'N',
-                  1000, {0, 2}, {50.0f, 7.43582058f}},
+        // Short, field 2 -9964: -9964 x -0.0025 / 3.35 in double, rounded once; the float factor
+        // -0.0025f in that product would make it 7.43582058.
+        MeterCase{"Rz12ShortDividesInDouble", kModelRz12, 0, 1, 0, "T\x20 -200-9964", 50.0f, 7.43582106f, 'V', 'N',
+                  1000, {0, 2}, {50.0f, 7.43582106f}},
         MeterCase{"Rz12HorizontalShort", kModelRz12, 0, 1, 0, Rz12(0x04), 5.0f, static_cast<float>(-1.25f / 3.35),
                   'H', 'N', 100, {1, 3}, {5.0f, static_cast<float>(-1.25f / 3.35)}},
         // Inphase only, Short: value2 = field 1 x f x 0.25 / 3.35 in double precision, value1 the
         // unscaled field 1.
         MeterCase{"Rz12ShortInphase", kModelRz12, 1, 1, 0, Rz12(0x24), -200.0f,
-                  static_cast<float>(-200.0 * static_cast<double>(-0.025f) * 0.25 / 3.35), 'V', 'N', 100, {2},
-                  {static_cast<float>(-200.0 * static_cast<double>(-0.025f) * 0.25 / 3.35)}},
+                  static_cast<float>(-200.0 * -0.025 * 0.25 / 3.35), 'V', 'N', 100, {2},
+                  {static_cast<float>(-200.0 * -0.025 * 0.25 / 3.35)}},
         MeterCase{"Rz12NotANumberReadsZero", kModelRz12, 0, 0, 0, "T\x24" "abcde\x00\x00\x00\x00\x00", 0.0f, 0.0f,
                   'V', 'N', 100, {0, 2}, {0.0f, 0.0f}},
         MeterCase{"Rz45FortyMetresHorizontal", kModelRz45, 0, 0, 0, Rz12(0x38), 0.15f, 40.0f, 'H', 'N', 3, {5},
@@ -135,6 +136,47 @@ INSTANTIATE_TEST_SUITE_P(
         // The RZ56 builds have no meter branch: cleared values, nothing else touched.
         MeterCase{"Rz56HasNoMeterBranch", kModelRz56Mk2, 0, 0, 0, Rz12(0x74), 0.0f, 0.0f, '?', '?', -1, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every field value the instrument prints (-9999 to 99999), in both fields, through each factor,
+// both types and both components: each value is the plain double computation, rounded to a float once.
+TEST_F(DecodersTest, Rz12ValuesAreTheDoubleComputationRoundedOnce) {
+  test::UseBuild(kModelRz12);
+  const struct {
+    int status;
+    double factor;
+  } ranges[] = {{0x20, -0.25}, {0x24, -0.025}, {0x21, -0.0025}};
+  for (const auto& r : ranges) {
+    for (int32_t type : {0, 1}) {
+      for (int32_t component : {0, 1}) {
+        SurveySettings.rz12Type = type;
+        SurveySettings.component = component;
+        long wrong = 0;
+        std::string first;
+        for (int n = -9999; n <= 99999; ++n) {
+          char frame[16];
+          std::snprintf(frame, sizeof frame, "T%c%5d%5d", r.status, n, n);
+          float v1 = 0, v2 = 0;
+          char dipole = 0, marker = 0;
+          int16_t range = 0;
+          int32_t kind = 0;
+          uint16_t range2 = 0;
+          DecodeMeterFrame(reinterpret_cast<const unsigned char*>(frame), v1, v2, dipole, range, marker, kind, range2);
+          double inphase = component == 0 ? n * -0.0025 : n * r.factor * 0.25;
+          if (type == 1) inphase /= 3.35;
+          const float want1 = static_cast<float>(component == 0 ? n * r.factor : n);
+          const float want2 = static_cast<float>(inphase);
+          if (v1 != want1 || v2 != want2) {
+            char text[96];
+            std::snprintf(text, sizeof text, "field %d gives %.9g, %.9g for %.9g, %.9g", n, v1, v2, want1, want2);
+            if (wrong++ == 0) first = text;
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "status " << r.status << ", type " << type << ", component " << component
+                            << "; first " << first;
+      }
+    }
+  }
+}
 
 // ---- RZ27-MK2 frames -------------------------------------------------------------------------
 

@@ -242,6 +242,32 @@ TEST_F(DecodersTest, MeterFramesDecodeByModel) {
   }
 }
 
+// RZ12 arithmetic in float: the factors are float constants and a product is stored as a float
+// before the Short division, so these fields read one float step from the double computation
+// (after //), exactly.
+TEST_F(DecodersTest, Rz12ComputesInFloat) {
+  const struct {
+    int32_t component, rz12Type;
+    const char* field;  // both fields; status 0x22 is vertical, range 10
+    float value1, value2;
+  } cases[] = {
+      {0, 0, "-9998", 24.9949989f, 24.9949989f},  // 24.9950008, 24.9950008
+      {0, 1, "-9994", 24.9849987f, 7.45820856f},  // 24.9850006, 7.45820904
+      {1, 0, "-9998", -9998.0f, 6.24874973f},     // 6.24875021
+      {1, 1, "-9994", -9994.0f, 1.86455214f},     // 1.86455226
+  };
+  test::UseBuild(kModelRz12);
+  for (const auto& c : cases) {
+    SurveySettings.component = c.component;
+    SurveySettings.rz12Type = c.rz12Type;
+    const std::string what = std::string(c.field) + " component " + std::to_string(c.component) + " type " +
+                             std::to_string(c.rz12Type);
+    const MeterDecoded d = LiveMeter(MeterBytes(0x22, c.field, c.field));
+    EXPECT_EQ(d.value1, c.value1) << what;
+    EXPECT_EQ(d.value2, c.value2) << what;
+  }
+}
+
 TEST_F(DecodersTest, Zol12FrameGivesThicknessAndInphase) {
   test::UseBuild(kModelZol12, 1);
   MeterDecoded d = LiveMeter("T123I045");
