@@ -60,7 +60,7 @@ struct InstrumentOptions {
 
   // Frame i varies its last value by i (meter field 2, ZOL12 inphase, RZ27-MK2 count 6).
   bool ramp = false;
-  // Frame i plays reading i of the survey line (sim/survey_line.h) in place of the values above:
+  // Frame i plays point i of the survey line (sim/survey_line.h) in place of the values above:
   // a meter with its default setup's dipole, no marker and a range whose fields hold the line
   // (conductivity 150 to 410 mS/m, inphase -4 to 13 ppt); a ZOL12 with 2.5 to 5.9 m of ice and an
   // inphase of 4 to 15; an RZ27-MK2 with its counts for the same conductivity and inphase (at

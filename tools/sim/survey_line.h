@@ -1,6 +1,7 @@
-// The survey line that the simulators' default streams play, one reading a frame: a smooth
-// anomaly over a slowly drifting background, as a buried conductor shows along a line walked at
-// an even pace. Each instrument maps the levels onto its own quantities, inside its default scales.
+// The survey line that the simulators' default streams play, one point a frame (the programs
+// take several frames a reading from the faster instruments): a smooth anomaly over a slowly
+// drifting background, as a buried conductor shows along a line walked at an even pace. Each
+// instrument maps the levels onto its own quantities, inside its default scales.
 #pragma once
 
 namespace sim {
