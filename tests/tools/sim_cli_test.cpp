@@ -65,8 +65,8 @@ TEST_F(SimPrograms, InstrumentSimStreamsFramesThroughTheLink) {
 
 TEST_F(SimPrograms, GpsSimSendsSentencesAndCapturesCommands) {
   const std::string capture = root_ + "/capture.txt";
-  Child sim({GPS_SIM_PATH, "--com", "6", "--devdir", plat::DeviceDir(), "--count", "3", "--rate", "10", "--capture",
-             capture});
+  Child sim({GPS_SIM_PATH, "--com", "6", "--devdir", plat::DeviceDir(), "--count", "3", "--rate", "10", "--speed", "2",
+             "--capture", capture});
   EXPECT_EQ(sim.Line().rfind("COM6 -> /dev/pts/", 0), 0u);
 
   // Each byte is waited for up to 10 s: a busy machine can hold the simulator up for longer than
@@ -79,10 +79,12 @@ TEST_F(SimPrograms, GpsSimSendsSentencesAndCapturesCommands) {
   ASSERT_TRUE(WriteFile(h, command.data(), static_cast<DWORD>(command.size()), &put, nullptr));
   survey::NmeaLineAssembler lines;
   int good = 0, total = 0;
+  std::string received;
   while (total < 9) {
     unsigned char b;
     DWORD got = 0;
     if (!ReadFile(h, &b, 1, &got, nullptr) || got == 0) break;
+    received.push_back(static_cast<char>(b));
     if (lines.Push(b, 0)) {
       ++total;
       good += survey::NmeaChecksumVerdict(lines.Line(), static_cast<size_t>(lines.Length()));
@@ -92,6 +94,15 @@ TEST_F(SimPrograms, GpsSimSendsSentencesAndCapturesCommands) {
   EXPECT_EQ(sim.Wait(), 0);
   EXPECT_EQ(total, 9);
   EXPECT_EQ(good, 9);
+  // The fix walks at the pace asked for.
+  sim::GpsOptions o;
+  o.count = 3;
+  o.rateHz = 10;
+  o.walkMps = 2;
+  sim::NmeaStream expected(o);
+  std::string sent;
+  for (sim::Chunk c; expected.Next(&c);) sent += c.bytes;
+  EXPECT_EQ(received, sent);
   std::ifstream in(capture, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), command);
 }
@@ -151,6 +162,8 @@ TEST_F(SimPrograms, BadOptionsAreRefused) {
       {INSTRUMENT_SIM_PATH, "--model", "RZ56MK2", "--com", "1", "--current", "40000"},
       {INSTRUMENT_SIM_PATH, "--model", "RZ56MK2", "--com", "1", "--values", "1,2"},
       {GPS_SIM_PATH, "--com", "1", "--rate", "0"},
+      {GPS_SIM_PATH, "--com", "1", "--speed", "-1"},
+      {GPS_SIM_PATH, "--com", "1", "--speed", "slow"},
       {GPS_SIM_PATH, "--com", "1", "--silence", "5"},
       {GPS_SIM_PATH, "--com"},
       {GPS_SIM_PATH, "--com", "1", "--frobnicate", "1"},

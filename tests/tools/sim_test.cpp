@@ -540,6 +540,68 @@ TEST(GpsSim, SynthesisedSentences) {
   for (const Line& l : lines) EXPECT_EQ(l.verdict, 1) << l.text;
 }
 
+// A GGA or RMC line's fix in metres north and east of the synthetic fixes' start.
+struct Place {
+  double north, east;
+};
+Place PlaceOf(const std::string& line) {
+  std::vector<std::string> f;
+  for (size_t at = 0;;) {
+    const size_t comma = line.find(',', at);
+    f.push_back(line.substr(at, comma - at));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  const size_t lat = line.rfind("$GPRMC,", 0) == 0 ? 3 : 2;
+  const auto minutes = [](const std::string& v, size_t degreeDigits, bool negative) {
+    const double m = std::stod(v.substr(0, degreeDigits)) * 60 + std::stod(v.substr(degreeDigits));
+    return negative ? -m : m;
+  };
+  constexpr double kMetresPerMinute = 1852;
+  const double north = minutes(f.at(lat), 2, f.at(lat + 1) == "S") - (51 * 60 + 30);
+  const double east = minutes(f.at(lat + 2), 3, f.at(lat + 3) == "W") + 10;
+  return {north * kMetresPerMinute, east * kMetresPerMinute * std::cos(51.5 * M_PI / 180)};
+}
+
+// The fix walks south at the pace asked for, by the time of its cycle: each cycle's GGA and RMC
+// give the same place, every sentence keeps a good checksum, and the RMC gives speed and course.
+TEST(GpsSim, TheFixWalksSouthAtItsPace) {
+  struct Case {
+    const char* name;
+    double rateHz;
+    double asked;        // the pace asked for; below 0 none
+    double walkMps;      // the pace the fixes show
+    const char* motion;  // the RMC's speed (knots) and course fields
+  } cases[] = {
+      {"a walking pace by default", 1, -1, 1.0, "1.9,180.0"},
+      {"five fixes a second", 5, -1, 1.0, "1.9,180.0"},
+      {"a brisker pace", 2, 2.5, 2.5, "4.9,180.0"},
+      {"standing still", 1, 0, 0, "0.0,0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::GpsOptions o;
+    o.count = 120;
+    o.rateHz = c.rateHz;
+    if (c.asked >= 0) o.walkMps = c.asked;
+    sim::NmeaStream stream(o);
+    const std::vector<Line> lines = Lines(All(stream));
+    ASSERT_EQ(lines.size(), 360u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i].verdict, 1) << lines[i].text;
+      if (i % 3 == 1) continue;  // the GSA
+      const double seconds = static_cast<double>(i / 3) / c.rateHz;
+      const Place p = PlaceOf(lines[i].text);
+      // Four decimals of a minute: 0.19 m north, 0.12 m east here.
+      EXPECT_NEAR(p.north, -c.walkMps * seconds, 0.1) << lines[i].text;
+      EXPECT_NEAR(p.east, 0, 0.1) << lines[i].text;
+      if (i % 3 == 2) {
+        EXPECT_NE(lines[i].text.find(std::string(",W,") + c.motion + ",050313,"), std::string::npos) << lines[i].text;
+      }
+    }
+  }
+}
+
 struct GpsCase {
   const char* name;
   void (*set)(sim::GpsOptions&);

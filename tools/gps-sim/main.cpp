@@ -20,6 +20,8 @@ const char kUsage[] =
     "  --com N              link <devdir>/COMN to the pty (1 to 255)\n"
     "  --devdir DIR         device folder (default $PLAT_DEVDIR, else $PLAT_ROOT/dev)\n"
     "  --file PATH          replay the lines of an NMEA file (else synthetic GGA, GSA, RMC)\n"
+    "  --speed M/S          the synthetic fix walks south from 51 30'N 0 10'W at this pace,\n"
+    "                       0 to 100 (default 1; 0 stands still)\n"
     "  --rate HZ            fix cycles per second (default 1)\n"
     "  --count N            cycles to send, then end (default 0: until a signal; a file once)\n"
     "  --bad-checksums R    share of sentences with a spoilt checksum (0 to 1)\n"
@@ -47,12 +49,14 @@ int main(int argc, char** argv) {
   std::string file, capture;
   const std::string problem = sim::cli::ParseArgs(
       argc, argv, &common, {{"lf-only", &o.lfOnly}, {"any-garbage", &o.anyGarbage}},
-      {"file", "rate", "count", "bad-checksums", "garbage", "silence", "capture", "bits"},
+      {"file", "speed", "rate", "count", "bad-checksums", "garbage", "silence", "capture", "bits"},
       [&](const std::string& name, const std::string& v) -> std::string {
         double d = 0;
         std::vector<long> list;
         if (name == "file") {
           file = v;
+        } else if (name == "speed") {
+          if (!sim::cli::ParseDouble(v, &o.walkMps) || !(o.walkMps >= 0 && o.walkMps <= 100)) return "bad --speed";
         } else if (name == "rate") {
           if (!sim::cli::ParseDouble(v, &o.rateHz) || o.rateHz <= 0 || o.rateHz > 1000) return "bad --rate";
         } else if (name == "count") {

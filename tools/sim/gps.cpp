@@ -17,7 +17,33 @@ void AppendTime(std::string& s, long centiseconds) {
   s += buf;
 }
 
+// ",DDMM.MMMM,N" (degreeDigits 2) or ",DDDMM.MMMM,W" (3): whole degrees, then minutes to four
+// decimals, rounded in whole units of the last decimal so that no minute reads 60.
+void AppendCoordinate(std::string& s, double degrees, int degreeDigits, char positive, char negative) {
+  constexpr long long kUnitsPerDegree = 600000;  // 0.0001 minute
+  const long long units = std::llround(std::fabs(degrees) * static_cast<double>(kUnitsPerDegree));
+  char buf[48];
+  snprintf(buf, sizeof buf, ",%0*lld%02lld.%04lld,%c", degreeDigits, units / kUnitsPerDegree,
+           units / 10000 % 60, units % 10000, degrees < 0 ? negative : positive);
+  s += buf;
+}
+
+void AppendPosition(std::string& s, const GpsPosition& at) {
+  AppendCoordinate(s, at.latitude, 2, 'N', 'S');
+  AppendCoordinate(s, at.longitude, 3, 'E', 'W');
+}
+
 }  // namespace
+
+GpsPosition WalkedPosition(double seconds, double speedMps) {
+  constexpr double kMetresPerDegree = 1852.0 * 60;  // a minute of latitude is a nautical mile
+  const double metres = seconds * speedMps;
+  const double bearing = kWalkBearingDeg * M_PI / 180;
+  GpsPosition p = kGpsStart;
+  p.latitude += metres * std::cos(bearing) / kMetresPerDegree;
+  p.longitude += metres * std::sin(bearing) / (kMetresPerDegree * std::cos(kGpsStart.latitude * M_PI / 180));
+  return p;
+}
 
 unsigned NmeaChecksum(std::string_view body) {
   unsigned sum = 0;
@@ -36,19 +62,25 @@ std::string NmeaSentence(std::string_view body, bool spoil, bool lfOnly) {
   return s;
 }
 
-std::string GgaBody(long centiseconds) {
+std::string GgaBody(long centiseconds, const GpsPosition& at) {
   std::string s = "GPGGA,";
   AppendTime(s, centiseconds);
-  s += ",5130.0000,N,00010.0000,W,1,08,1.0,50.0,M,45.0,M,,";
+  AppendPosition(s, at);
+  s += ",1,08,1.0,50.0,M,45.0,M,,";
   return s;
 }
 
 std::string GsaBody() { return "GPGSA,A,3,04,05,09,12,24,,,,,,,,2.5,1.3,2.1"; }
 
-std::string RmcBody(long centiseconds) {
+std::string RmcBody(long centiseconds, const GpsPosition& at, double speedMps) {
+  constexpr double kKnotsPerMps = 3600.0 / 1852;
   std::string s = "GPRMC,";
   AppendTime(s, centiseconds);
-  s += ",A,5130.0000,N,00010.0000,W,0.0,0.0,050313,,";
+  s += ",A";
+  AppendPosition(s, at);
+  char motion[48];
+  snprintf(motion, sizeof motion, ",%.1f,%.1f,050313,,", speedMps * kKnotsPerMps, speedMps > 0 ? kWalkBearingDeg : 0.0);
+  s += motion;
   return s;
 }
 
@@ -79,7 +111,8 @@ bool NmeaStream::Make(Chunk* out) {
     return true;
   }
   out->kind = ChunkKind::kSentence;
-  const std::string body = part == 0 ? GgaBody(cs) : part == 1 ? GsaBody() : RmcBody(cs);
+  const GpsPosition at = WalkedPosition(static_cast<double>(cycle_) / o_.rateHz, o_.walkMps);
+  const std::string body = part == 0 ? GgaBody(cs, at) : part == 1 ? GsaBody() : RmcBody(cs, at, o_.walkMps);
   out->bytes = NmeaSentence(body, rng_.Chance(o_.badChecksumRate), o_.lfOnly);
   return true;
 }

@@ -15,10 +15,26 @@ unsigned NmeaChecksum(std::string_view body);
 // "$" body "*hh" CR LF (LF alone with lfOnly); a spoilt checksum is off by one.
 std::string NmeaSentence(std::string_view body, bool spoil = false, bool lfOnly = false);
 
-// Bodies of one fix at a time of day given in centiseconds since midnight.
-std::string GgaBody(long centiseconds);
+// Where a fix lies: degrees, north and east positive.
+struct GpsPosition {
+  double latitude = 0;
+  double longitude = 0;
+};
+// Where the synthetic fixes start: 51 deg 30' N, 0 deg 10' W.
+inline constexpr GpsPosition kGpsStart{51.5, -1.0 / 6};
+
+// The surveyor's walk along the line: south, the line direction of both programs' default setup,
+// at a walking pace.
+inline constexpr double kWalkingPaceMps = 1.0;
+inline constexpr double kWalkBearingDeg = 180.0;
+// Where the walk from kGpsStart stands after `seconds` at speedMps on kWalkBearingDeg.
+GpsPosition WalkedPosition(double seconds, double speedMps);
+
+// Bodies of one fix at a time of day given in centiseconds since midnight; the RMC gives the speed
+// and, when moving, the course of the walk.
+std::string GgaBody(long centiseconds, const GpsPosition& at = kGpsStart);
 std::string GsaBody();
-std::string RmcBody(long centiseconds);
+std::string RmcBody(long centiseconds, const GpsPosition& at = kGpsStart, double speedMps = 0);
 
 struct GpsOptions {
   double rateHz = 1.0;  // fix cycles (GGA, GSA, RMC) per second; replay: cycles per second
@@ -31,10 +47,12 @@ struct GpsOptions {
   double silenceAtMs = -1;
   double silenceMs = 0;
   long startCentiseconds = (10 * 3600 + 15 * 60 + 30) * 100L;  // 10:15:30.00
+  // The fix walks from kGpsStart at this pace (m/s) as the cycles' time passes; 0 stands still.
+  double walkMps = kWalkingPaceMps;
   uint64_t seed = 1;
 };
 
-// Synthetic sentences: cycle k at k / rateHz seconds, its time of day advancing with it.
+// Synthetic sentences: cycle k at k / rateHz seconds, its time of day and the walk advancing with it.
 class NmeaStream : public Stream {
  public:
   explicit NmeaStream(const GpsOptions& options);
