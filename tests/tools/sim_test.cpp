@@ -11,6 +11,7 @@
 #include "common/decoders.h"
 #include "common/framers.h"
 #include "common/nmea.h"
+#include "handheld/engine/models.h"
 #include "sim/gps.h"
 #include "sim/instrument.h"
 #include "sim/virtual_sink.h"
@@ -273,14 +274,15 @@ TEST(InstrumentSim, SameSeedSameStream) {
 // ---- The survey line ---------------------------------------------------------------------------
 
 // What a default stream looks like on a program's default setup: the channels that setup plots
-// (survey mode Auto: its dipole, its component) and their default scales.
+// (survey mode Auto: its dipole, its component) and the default scales; the handheld's model row
+// says which scale each channel is plotted against.
 struct LineCase {
   const char* name;
   int model;
   int32_t component;               // the default setup's
   std::vector<int> plotted;        // channels: 0 and 1 conductivity (or ice), 2 and 3 inphase;
                                    // the RZ27-MK2's 4 to 7 likewise at 0.5 m, the RZ45's all conductivity
-  float scaleMin[2], scaleMax[2];  // conductivity (or ice), inphase
+  float scaleMin[2], scaleMax[2];  // scale 1 (conductivity or ice), scale 2 (inphase)
 };
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 const LineCase kLineCases[] = {
@@ -293,6 +295,13 @@ const LineCase kLineCases[] = {
 // The programs' RZ12 range 1000 (code 0); the line plays on no other.
 constexpr survey::Rz12RangeRow kRz12Ranges[8] = {{1000, -0.25f}, {10, -0.0025f}, {10, -0.0025f}, {10, -0.0025f},
                                                  {100, -0.025f}, {10, -0.0025f}, {1000, -0.25f}, {10, -0.0025f}};
+
+// The scale a channel is plotted against on the handheld: 0 scale 1, 1 scale 2.
+int ScaleOf(int model, int channel) {
+  const handheld::PlotGroup group = handheld::ModelRowOf(model).channelGroups.channel[channel];
+  EXPECT_TRUE(group == handheld::kGroupScale1 || group == handheld::kGroupScale2) << "channel " << channel;
+  return group == handheld::kGroupScale2 ? 1 : 0;
+}
 
 class SurveyLine : public testing::TestWithParam<LineCase> {};
 
@@ -330,7 +339,7 @@ TEST_P(SurveyLine, StaysWithinTheDefaultScalesAndMoves) {
     ASSERT_EQ(marker, 'N') << i;
     for (int ch : c.plotted) {
       ASSERT_TRUE(channels.valid[ch]) << "frame " << i << " leaves channel " << ch << " undrawn";
-      const int scale = c.model == 4 || ch % 4 < 2 ? 0 : 1;
+      const int scale = ScaleOf(c.model, ch);
       EXPECT_GE(channels.value[ch], c.scaleMin[scale]) << i << " channel " << ch;
       EXPECT_LE(channels.value[ch], c.scaleMax[scale]) << i << " channel " << ch;
       low[ch] = std::min(low[ch], channels.value[ch]);
@@ -338,7 +347,7 @@ TEST_P(SurveyLine, StaysWithinTheDefaultScalesAndMoves) {
     }
   }
   for (int ch : c.plotted) {
-    const int scale = c.model == 4 || ch % 4 < 2 ? 0 : 1;
+    const int scale = ScaleOf(c.model, ch);
     EXPECT_GT(high[ch] - low[ch], (c.scaleMax[scale] - c.scaleMin[scale]) / 8) << "channel " << ch << " hardly moves";
   }
 }

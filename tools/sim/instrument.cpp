@@ -60,7 +60,13 @@ LineValues LineAt(long i) {
 }
 
 // What a meter's field carries on the line, and the factor the programs multiply the field by.
-enum class LineQuantity : uint8_t { kNone, kConductivity, kInphase, kHorizontal };
+enum class LineQuantity : uint8_t {
+  kNone,
+  kConductivity,
+  kInphase,
+  kHorizontal,       // the conductivity on the horizontal dipole: 0.7 of the vertical's
+  kInphaseOnScale1,  // 100 + 10 x the inphase: 60 to 230, for a model that plots it on scale 1
+};
 struct LineField {
   LineQuantity quantity;
   double factor;
@@ -80,7 +86,7 @@ constexpr LineMeter kLineMeters[6] = {
     {0x04, {{kCond, -0.1}, {LineQuantity::kHorizontal, -0.1}}},  // RZ27-DD: conductivity, both dipoles
     {0x24, {{kCond, -0.1}, {kNone, 1}}},                       // RZ27: conductivity, range 100
     {0x16, {{kCond, -0.25}, {kNone, 1}}},                      // RZ45: vertical 10 m, range 1000
-    {0x24, {{kCond, -2.5}, {kInph, -0.25}}},                   // RZ89: range 100
+    {0x24, {{kCond, -2.5}, {LineQuantity::kInphaseOnScale1, -0.25}}},  // RZ89: range 100
 };
 
 int LineFieldValue(const LineField& f, const LineValues& v) {
@@ -91,6 +97,8 @@ int LineFieldValue(const LineField& f, const LineValues& v) {
       return static_cast<int>(std::lround(v.inphase / f.factor));
     case LineQuantity::kHorizontal:
       return static_cast<int>(std::lround(0.7 * v.conductivity / f.factor));
+    case LineQuantity::kInphaseOnScale1:
+      return static_cast<int>(std::lround((100 + 10 * v.inphase) / f.factor));
     case LineQuantity::kNone:
       break;
   }

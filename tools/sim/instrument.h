@@ -62,7 +62,8 @@ struct InstrumentOptions {
   bool ramp = false;
   // Frame i plays point i of the survey line (sim/survey_line.h) in place of the values above:
   // a meter with its default setup's dipole, no marker and a range whose fields hold the line
-  // (conductivity 150 to 410 mS/m, inphase -4 to 13 ppt); a ZOL12 with 2.5 to 5.9 m of ice and an
+  // (conductivity 150 to 410 mS/m, inphase -4 to 13 ppt; the RZ89, which plots its inphase on
+  // scale 1 with the conductivity, 100 + 10 x the inphase); a ZOL12 with 2.5 to 5.9 m of ice and an
   // inphase of 4 to 15; an RZ27-MK2 with its counts for the same conductivity and inphase (at
   // 0.5 m 0.8 of the conductivity and half the inphase). The trigger pattern still sets the
   // marker bit.
