@@ -52,15 +52,18 @@ INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc) {
   return DialogBoxParamA(AppWindows.instance, name, owner, proc, 0);
 }
 
+bool FocusShownMonitor() {
+  if (!IsWindowVisible(AppWindows.monitorGpsWnd)) return false;
+  SetFocus(AppWindows.monitorGpsWnd);
+  return true;
+}
+
 LRESULT MainOnCommand(HWND main, UINT, WPARAM wParam, LPARAM) {
   if (IsWindowVisible(AppWindows.loggingWnd)) {
     SetFocus(AppWindows.loggingWnd);
     return 0;
   }
-  if (IsWindowVisible(AppWindows.monitorGpsWnd)) {
-    SetFocus(AppWindows.monitorGpsWnd);
-    return 0;
-  }
+  if (FocusShownMonitor()) return 0;
   SetFocus(main);
   const MainMenuStep step = DecodeMainMenu(MainMenu.mode, MainMenu.selected, wParam, IsMonitorVariant(BuildConfig));
   if (step.moved) {

@@ -24,6 +24,9 @@ LRESULT MainOnSize(HWND, UINT, WPARAM, LPARAM);
 LRESULT MainOnDestroy(HWND, UINT, WPARAM, LPARAM);
 LRESULT MainOnCommand(HWND, UINT, WPARAM, LPARAM);
 LRESULT MainOnPaint(HWND, UINT, WPARAM, LPARAM);
+// While the GPS monitor is shown it takes the keys that reach the main window: it gets the focus,
+// and the result says so; false (nothing done) while it is hidden.
+bool FocusShownMonitor();
 void DrawSettingsSummary(HDC dc);
 
 // Where the main window stands: 800 x 574 centred on the screen, or 240 x 320 at (0, 0).

@@ -97,7 +97,9 @@ LRESULT MainOnPaint(HWND main, UINT, WPARAM, LPARAM) {
   DrawSplash(dc);
   EndPaint(main, &ps);
   UpdateWindow(main);
-  SetFocus(main);
+  // The keys go to the main window, or to the GPS monitor while it covers the start screen: the
+  // monitor may have painted first (its reader's line), and this paint must not take its keys.
+  if (!FocusShownMonitor()) SetFocus(main);
   if (MainMenu.uptimeExceeded == 1) StopForUptime(main);
   return 0;
 }

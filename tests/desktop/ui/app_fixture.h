@@ -21,6 +21,7 @@
 #include "desktop/ui/main_window.h"
 #include "desktop/ui/run_start.h"
 #include "sim/rz56_virtual.h"
+#include "thread_state.h"
 
 namespace desktop::test {
 
@@ -188,17 +189,25 @@ class DesktopAppTest : public ::testing::Test {
   }
 
   // Runs fn on the UI thread, stepping the clock through the busy waits it makes, and waits until
-  // the program is idle again.
+  // the program is idle again. With handedOverFirst the clock stands still until fn waits for the UI
+  // thread: a UI thread held in a busy wait then runs fn as soon as that wait is over, before the
+  // messages and paints queued for it.
   template <typename F>
-  void OnUiSettled(F fn) {
+  void OnUiSettled(F fn, bool handedOverFirst = false) {
     std::atomic<bool> done{false};
+    std::atomic<pid_t> tid{0};
     std::thread worker([&] {
+      tid = test_support::CurrentTid();
       plat::test::OnUiThread([&] {
         fn();
         return LRESULT{0};
       });
       done = true;
     });
+    if (handedOverFirst) {
+      while (tid == 0) std::this_thread::yield();
+      EXPECT_TRUE(test_support::WaitUntilAsleep(tid));
+    }
     // Bounded by real time, not by turns: while the send has not reached the UI thread the program
     // looks idle, and turns that only find it idle must leave the worker room to take the lock.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -2,13 +2,15 @@
 // The GPS monitor window in the whole program, on the virtual COM4: its layout and start state,
 // lines in order with the newest at the top, Pause and Go, Tab and the letters, Send through the
 // message dialog (whole commands with CR LF, after the purges), Exit and a second showing, GPS
-// input disabled, the capped list and no stale line at the first paint, and the start screen
-// covered while the monitor is up.
+// input disabled, the capped list and no stale line at the first paint, the start screen covered
+// while the monitor is up, and the first key after the monitor shows.
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_fixture.h"
@@ -59,6 +61,28 @@ class GpsMonitorWindow : public DesktopAppTest {
       pt::Advance(10);
       ASSERT_TRUE(Settle());
     }
+  }
+  // 'O' with a GPS line that comes just as the monitor shows: the reader paints the monitor before
+  // the program goes back to its queue, where the start screen's paint waits. The UI thread, held
+  // in the start's 200 ms wait (the clock stands still), is handed the step that feeds the line and
+  // serves the reader's paint, and takes it first when the wait is over.
+  void OpenWithLineAsTheMonitorShows(const std::string& line) {
+    pt::KeyPress('O');
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!com4_->IsOpen() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(com4_->IsOpen());
+    OnUiSettled(
+        [&] {
+          const auto count = [] { return SendMessageA(GpsMonitor.list, LB_GETCOUNT, 0, 0); };
+          const LRESULT before = count();
+          com4_->Feed(line);
+          for (int i = 0; i < 1000 && count() == before; ++i) plat::WaitServicingSends(WorkerThreads.gps, 1);
+        },
+        true);
+    ASSERT_EQ(MainMenu.mode, 2);
+    ASSERT_EQ(Lines().back(), std::wstring(line.begin(), line.end() - 2)) << "the reader painted the line";
   }
 };
 
@@ -265,6 +289,27 @@ TEST_F(GpsMonitorWindow, TheMonitorCoversTheStartScreenUntilExit) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(pt::IsVisible(AppWindows.menuButtons[i]));
     EXPECT_EQ(topmostAt(centres[i]), AppWindows.menuButtons[i]);
+  }
+}
+
+// The key typed as soon as the monitor shows reaches it, at its first opening and at the next,
+// also when a GPS line comes as it shows and the monitor's paint runs before the start screen's.
+TEST_F(GpsMonitorWindow, TheFirstKeyAfterTheMonitorShowsReachesIt) {
+  Start(Switches(kModelRz12));
+  OnUi([] { SurveySettings.gpsEnabled = 1; });
+  for (const bool lineAsItShows : {false, true}) {
+    for (const int opening : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << (lineAsItShows ? "a line as it shows" : "no line") << ", opening " << opening);
+      if (lineAsItShows) {
+        OpenWithLineAsTheMonitorShows("$GPGGA," + std::to_string(opening) + "*00\r\n");
+      } else {
+        pt::KeyPress('O');
+      }
+      pt::KeyPress('X');
+      ASSERT_TRUE(Settle());
+      ASSERT_EQ(MainMenu.mode, 0) << "the monitor is still up";
+      ASSERT_FALSE(pt::IsVisible(AppWindows.monitorGpsWnd));
+    }
   }
 }
 
