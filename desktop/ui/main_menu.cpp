@@ -52,18 +52,18 @@ INT_PTR RunDialog(const char* name, HWND owner, DLGPROC proc) {
   return DialogBoxParamA(AppWindows.instance, name, owner, proc, 0);
 }
 
-bool FocusShownMonitor() {
-  if (!IsWindowVisible(AppWindows.monitorGpsWnd)) return false;
-  SetFocus(AppWindows.monitorGpsWnd);
-  return true;
+bool FocusCoveringWindow() {
+  for (HWND covering : {AppWindows.loggingWnd, AppWindows.monitorGpsWnd}) {
+    if (IsWindowVisible(covering)) {
+      SetFocus(covering);
+      return true;
+    }
+  }
+  return false;
 }
 
 LRESULT MainOnCommand(HWND main, UINT, WPARAM wParam, LPARAM) {
-  if (IsWindowVisible(AppWindows.loggingWnd)) {
-    SetFocus(AppWindows.loggingWnd);
-    return 0;
-  }
-  if (FocusShownMonitor()) return 0;
+  if (FocusCoveringWindow()) return 0;
   SetFocus(main);
   const MainMenuStep step = DecodeMainMenu(MainMenu.mode, MainMenu.selected, wParam, IsMonitorVariant(BuildConfig));
   if (step.moved) {

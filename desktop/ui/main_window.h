@@ -24,9 +24,10 @@ LRESULT MainOnSize(HWND, UINT, WPARAM, LPARAM);
 LRESULT MainOnDestroy(HWND, UINT, WPARAM, LPARAM);
 LRESULT MainOnCommand(HWND, UINT, WPARAM, LPARAM);
 LRESULT MainOnPaint(HWND, UINT, WPARAM, LPARAM);
-// While the GPS monitor is shown it takes the keys that reach the main window: it gets the focus,
-// and the result says so; false (nothing done) while it is hidden.
-bool FocusShownMonitor();
+// While the logging window or the GPS monitor covers the start screen it takes the keys that reach
+// the main window: it gets the focus, and the result says so; false (nothing done) while neither
+// is shown.
+bool FocusCoveringWindow();
 void DrawSettingsSummary(HDC dc);
 
 // Where the main window stands: 800 x 574 centred on the screen, or 240 x 320 at (0, 0).

@@ -97,9 +97,10 @@ LRESULT MainOnPaint(HWND main, UINT, WPARAM, LPARAM) {
   DrawSplash(dc);
   EndPaint(main, &ps);
   UpdateWindow(main);
-  // The keys go to the main window, or to the GPS monitor while it covers the start screen: the
-  // monitor may have painted first (its reader's line), and this paint must not take its keys.
-  if (!FocusShownMonitor()) SetFocus(main);
+  // The keys go to the main window, or to the window that covers the start screen: the logging
+  // window or the GPS monitor may have painted first (its reader's data), and this paint must not
+  // take its keys.
+  if (!FocusCoveringWindow()) SetFocus(main);
   if (MainMenu.uptimeExceeded == 1) StopForUptime(main);
   return 0;
 }

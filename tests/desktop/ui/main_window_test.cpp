@@ -318,6 +318,34 @@ TEST_F(DesktopAppTest, StartScreenKeysMoveTheFrameActAndExit) {
   EXPECT_EQ(End(), 0);
 }
 
+// A paint of the start screen while the logging window or the GPS monitor covers it leaves the
+// keys with the covering window, also when the covering window painted first (as its reader's data
+// can make it) and the start screen's paint came after; with neither up the start screen takes them.
+TEST_F(DesktopAppTest, AStartScreenPaintLeavesTheKeysWithTheWindowThatCoversIt) {
+  Start(Switches(kModelRz12));
+  HWND main = AppWindows.mainWnd;
+  auto paintCoveringThenMain = [&](HWND covering) {
+    OnUi([&] {
+      InvalidateRect(main, nullptr, TRUE);
+      if (covering) UpdateWindow(covering);
+      UpdateWindow(main);
+    });
+  };
+  Key('O');
+  ASSERT_EQ(MainMenu.mode, 2);
+  paintCoveringThenMain(AppWindows.monitorGpsWnd);
+  EXPECT_EQ(pt::FocusWindow(), AppWindows.monitorGpsWnd);
+  Key('X');  // the monitor's E&xit
+  ASSERT_EQ(MainMenu.mode, 0);
+  paintCoveringThenMain(nullptr);
+  EXPECT_EQ(pt::FocusWindow(), main);
+  Key('L');
+  ASSERT_EQ(MainMenu.mode, 1);
+  ASSERT_TRUE(pt::IsVisible(AppWindows.loggingWnd));
+  paintCoveringThenMain(AppWindows.loggingWnd);
+  EXPECT_EQ(pt::FocusWindow(), AppWindows.loggingWnd);
+}
+
 TEST_F(DesktopAppTest, AClickOnExitEndsTheProgramWithZero) {
   Start(Switches(kModelRz12));
   Click(AppWindows.menuButtons[6]);
