@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +63,68 @@ TEST_F(SimPrograms, InstrumentSimStreamsFramesThroughTheLink) {
   sim::InstrumentStream expected(o);
   ASSERT_EQ(found.size(), 30u);
   for (long i = 0; i < 30; ++i) EXPECT_EQ(found[i], expected.Frame(i).substr(0, 14)) << i;
+}
+
+// Whether the process is stopped (state T in /proc/PID/stat).
+bool IsStopped(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// A paced instrument held by SIGSTOP owes nothing: when it runs again its next frame comes a
+// period later and each one after it a period after that, none of the frames it missed sent in a
+// burst, and the frames go on where they stood.
+TEST_F(SimPrograms, AStoppedInstrumentGoesOnAPeriodAfterItRunsAgain) {
+  using Clock = std::chrono::steady_clock;
+  Child sim({INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "8", "--devdir", plat::DeviceDir(), "--ramp",
+             "--paced"});
+  ASSERT_EQ(sim.Line().rfind("COM8 -> ", 0), 0u);
+  HANDLE h = OpenCom(8, 0, 0, 10000);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::string bytes;
+  auto readUpTo = [&](size_t n) {
+    char buf[64];
+    while (bytes.size() < n) {
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min(sizeof buf, n - bytes.size()));
+      if (!ReadFile(h, buf, want, &got, nullptr) || got == 0) return false;
+      bytes.append(buf, got);
+    }
+    return true;
+  };
+  constexpr size_t kFrame = 13;
+  constexpr long kPeriodMs = 91;
+  ASSERT_TRUE(readUpTo(2 * kFrame));
+  ASSERT_EQ(kill(sim.Pid(), SIGSTOP), 0);
+  for (int i = 0; i < 500 && !IsStopped(sim.Pid()); ++i) usleep(10000);
+  ASSERT_TRUE(IsStopped(sim.Pid()));
+  // What it sent before the stop, a frame's first bytes perhaps, then a stop of 10 periods.
+  COMMTIMEOUTS now{MAXDWORD, 0, 0, 100, 100};
+  SetCommTimeouts(h, &now);
+  readUpTo(bytes.size() + 4096);
+  COMMTIMEOUTS wait{0, 0, 10000, 100, 100};
+  SetCommTimeouts(h, &wait);
+  usleep(10 * kPeriodMs * 1000);
+  const size_t sentBefore = bytes.size() - bytes.size() % kFrame + (bytes.size() % kFrame ? kFrame : 0);
+  const auto resumed = Clock::now();
+  ASSERT_EQ(kill(sim.Pid(), SIGCONT), 0);
+  ASSERT_TRUE(readUpTo(sentBefore));  // the frame it was sending, if any
+  // The next five frames: each due a period after the one before, the first a period after the
+  // resumption, whenever the reader gets to them.
+  for (long k = 1; k <= 5; ++k) {
+    ASSERT_TRUE(readUpTo(sentBefore + static_cast<size_t>(k) * kFrame));
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - resumed).count(), k * kPeriodMs)
+        << "frame " << k << " after the stop";
+  }
+  CloseHandle(h);
+  sim::InstrumentOptions o;
+  o.ramp = true;
+  sim::InstrumentStream expected(o);
+  for (long i = 0; i < static_cast<long>(bytes.size() / kFrame); ++i) {
+    EXPECT_EQ(bytes.substr(static_cast<size_t>(i) * kFrame, kFrame), expected.Frame(i)) << "frame " << i;
+  }
 }
 
 TEST_F(SimPrograms, GpsSimSendsSentencesAndCapturesCommands) {

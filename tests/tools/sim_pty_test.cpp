@@ -53,6 +53,26 @@ class PtySink : public ::testing::Test {
   void TearDown() override { plat::test::Reset(); }
 };
 
+// A chunk on time or late by a period at most goes as it stands (at once when late); a player
+// held up past its chunk for longer than a period sends it one period from now, the stream's
+// clock moving on by the shift, so that the chunks it missed do not follow in a burst. Without a
+// period every late chunk goes at once.
+TEST(PtyPacing, AStallLongerThanAPeriodMovesTheClockOn) {
+  const struct {
+    const char* name;
+    double dueInMs, periodMs, shiftMs;
+  } cases[] = {
+      {"due later", 30, 91, 0},
+      {"due now", 0, 91, 0},
+      {"a short stall", -40, 91, 0},
+      {"a stall of a period", -91, 91, 0},
+      {"a long stall", -6500, 91, 6591},
+      {"just over a period", -92, 91, 183},
+      {"no period", -6500, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(sim::StallShiftMs(c.dueInMs, c.periodMs), c.shiftMs) << c.name;
+}
+
 TEST_F(PtySink, PacedStreamKeepsItsPeriod) {
   const int master = plat::test::CreatePtyPort(2);
   ASSERT_GE(master, 0);

@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
   po.paced = common.paced;
   po.baud = common.baud > 0 ? static_cast<int>(common.baud) : model->baud;
   po.waitForOpen = common.wait;
+  // A stopped instrument owes nothing: after a stall it goes on a period from then.
+  po.periodMs = sim::PeriodMs(o);
   po.stop = started.stop;
   const sim::PtyResult r = sim::StreamToPty(started.link.master, *stream, po);
   RemovePtyLink(&started.link);

@@ -214,7 +214,16 @@ PtyResult StreamToPty(int master, Stream& stream, const PtyOptions& o) {
     }
     auto at = start + std::chrono::duration_cast<Clock::duration>(Ms(c.atMs));
     if (at < lineFree) at = lineFree;
-    w = player.Serve(at, false);
+    // A stall before or during the wait (a SIGSTOP, say) that overran the chunk's time by more
+    // than a period moves the clock on, and the wait begins again.
+    for (;;) {
+      w = player.Serve(at, false);
+      const double shiftMs = StallShiftMs(Ms(at - Clock::now()).count(), o.periodMs);
+      if (w != Wait::kReady || shiftMs == 0) break;
+      const auto shift = std::chrono::duration_cast<Clock::duration>(Ms(shiftMs));
+      start += shift;
+      at += shift;
+    }
     if (w != Wait::kReady) break;
     if (!o.paced) {
       w = player.Write(c.bytes.data(), c.bytes.size());
@@ -233,6 +242,11 @@ PtyResult StreamToPty(int master, Stream& stream, const PtyOptions& o) {
   }
   if (w == Wait::kReady) w = player.Serve(Clock::now() + std::chrono::milliseconds(o.lingerMs), false);
   return Finish(player, w);
+}
+
+double StallShiftMs(double dueInMs, double periodMs) {
+  if (periodMs <= 0 || dueInMs >= -periodMs) return 0;
+  return periodMs - dueInMs;
 }
 
 std::string DeviceFolder(const char* devDir) {

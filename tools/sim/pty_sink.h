@@ -32,6 +32,11 @@ struct PtyOptions {
   int fifoBytes = 0;
   bool waitForOpen = false;  // hold the stream while nobody has the slave open
   int lingerMs = 500;     // after the last chunk, before returning
+  // The stream's period (ms): a player held up for longer than a period past a chunk's time
+  // (stopped by SIGSTOP, say) sends that chunk one period from when it runs again, and the
+  // stream goes on from there, as an instrument does that stopped: the chunks it missed are not
+  // sent in a burst. 0: every late chunk goes at once and the stream catches up.
+  double periodMs = 0;
   int captureFd = -1;     // bytes the program sends are copied here
   const std::atomic<bool>* stop = nullptr;  // set (by a signal handler, say) to end early
 };
@@ -44,10 +49,16 @@ struct PtyResult {
   bool failed = false;   // the master failed
 };
 
-// Plays the stream: chunk k at the start time plus its atMs (a chunk that is late goes at once).
-// With waitForOpen, the clock starts when the slave is first opened, and while the slave is closed
-// again the stream holds and then resumes from the next chunk at once.
+// Plays the stream: chunk k at the start time plus its atMs (a chunk that is late goes at once,
+// unless it is late by more than options.periodMs: see StallShiftMs). With waitForOpen, the clock
+// starts when the slave is first opened, and while the slave is closed again the stream holds and
+// then resumes from the next chunk at once.
 PtyResult StreamToPty(int master, Stream& stream, const PtyOptions& options);
+
+// How far (ms) the stream's clock moves on before a chunk due `dueInMs` from now (negative when
+// it is late) goes: 0 when it is due, or late by a period at most (then it goes at once); after a
+// longer stall, so far that it goes one period from now. 0 when periodMs is not above 0.
+double StallShiftMs(double dueInMs, double periodMs);
 
 // The device folder of the layer: devDir if given, else $PLAT_DEVDIR, else $PLAT_ROOT/dev; "" when
 // none of them is set.
