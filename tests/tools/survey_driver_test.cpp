@@ -208,21 +208,65 @@ TEST(SurveyDriverPreparation, AFailedCalibrationEndsTheRunAndSaysSo) {
   EXPECT_EQ(bytes.find("O1    10.000"), std::string::npos);
 }
 
-// COM1 linked to a device that is not plugged in: the program's box ends the driver at once, in
-// one line that names the box and where the link leads, long before a step's limit of 60 s.
-TEST(SurveyDriverPorts, AMissingDeviceEndsTheDriverAtOnce) {
-  const std::string root = plat::test::UseTempRoot();
-  const std::string dev = plat::DeviceDir();
-  const std::string device = root + "/unplugged/ttyUSB9";
-  ASSERT_EQ(symlink(device.c_str(), (dev + "/COM1").c_str()), 0);
-  const auto start = std::chrono::steady_clock::now();
-  Child driver({SURVEY_DRIVER_PATH, "--model", "rz12xp", "--readings", "6"},
-               {"PLAT_ROOT=" + root, "PLAT_DEVDIR=" + dev, "PLAT_DISPLAY=headless"}, true);
-  const std::string out = driver.Output(120000);
-  EXPECT_EQ(driver.Wait(), 1) << out;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << out;
-  EXPECT_EQ(out, "survey-driver: Logging did not start a run: the program showed \"Serial Port: Cannot open COM1 for "
-                 "instrument\"; COM1 -> " + device + ", which does not exist\n");
+// A port that does not open ends the driver at once, long before a step's limit of 60 s, in one
+// line that names the program's box and what the links tell: where COM1 leads when it is linked to
+// a device that is not plugged in, and every port the run opens that has no link, all at once.
+// (Which box shows first without a link depends on the machine's default serial devices, which
+// the layer tries for a port without one.)
+TEST(SurveyDriverPorts, APortThatDoesNotOpenEndsTheDriverAtOnce) {
+  const struct {
+    const char* name;
+    const char* app;
+    bool gps;
+    bool com1Unplugged;  // COM1 linked to a device that is not there; else no link at all
+    std::string begins;  // after "survey-driver: "
+    std::string ends;    // {dev} and {device} stand for the device folder and COM1's device
+    bool whole;          // the two make the whole line
+  } cases[] = {
+      // The desktop's GPS input is on from the first start, on COM4.
+      {"COM1 unplugged", "rz12xp", false, true,
+       "Logging did not start a run: the program showed \"Serial Port: Cannot open COM1 for instrument\"; ",
+       "COM1 -> {device}, which does not exist; no COM4 link in {dev} (comlink makes one: COM4=DEVICE)", true},
+      // The handheld's is off: its COM2 is none of the run's.
+      {"COM1 unplugged, no GPS", "rz12wm", false, true,
+       "Monitor/Log did not start a run: the program showed \"Serial Port: Cannot open RZ12 port\"; ",
+       "COM1 -> {device}, which does not exist", true},
+      {"no links, desktop", "rz12xp", true, false,
+       "Logging did not start a run: the program showed \"Serial Port: Cannot open ",
+       "\"; no COM1 or COM4 link in {dev} (comlink makes them: COM1=DEVICE COM4=DEVICE)", false},
+      {"no links, handheld", "rz12wm", true, false,
+       "Monitor/Log did not start a run: the program showed \"Serial Port: Cannot open ",
+       "\"; no COM1 or COM2 link in {dev} (comlink makes them: COM1=DEVICE COM2=DEVICE)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = plat::test::UseTempRoot();
+    const std::string dev = plat::DeviceDir();
+    const std::string device = root + "/unplugged/ttyUSB9";
+    if (c.com1Unplugged) {
+      ASSERT_EQ(symlink(device.c_str(), (dev + "/COM1").c_str()), 0);
+    }
+    std::string ends = c.ends;
+    for (const auto& [token, value] : {std::pair<std::string, std::string>{"{dev}", dev}, {"{device}", device}}) {
+      if (const size_t at = ends.find(token); at != std::string::npos) ends.replace(at, token.size(), value);
+    }
+    std::vector<std::string> args{SURVEY_DRIVER_PATH, "--model", c.app, "--readings", "6"};
+    if (c.gps) args.push_back("--gps");
+    const auto start = std::chrono::steady_clock::now();
+    Child driver(args, {"PLAT_ROOT=" + root, "PLAT_DEVDIR=" + dev, "PLAT_DISPLAY=headless"}, true);
+    const std::string out = driver.Output(120000);
+    EXPECT_EQ(driver.Wait(), 1) << out;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << out;
+    const std::string begins = "survey-driver: " + c.begins;
+    if (c.whole) {
+      EXPECT_EQ(out, begins + ends + "\n");
+      continue;
+    }
+    EXPECT_EQ(out.rfind(begins, 0), 0u) << out;
+    ASSERT_GT(out.size(), ends.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - ends.size() - 1), ends + "\n") << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // one line
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "common/model_numbers.h"
 #include "common/record_fields.h"
 #include "common/rz27mk2_reading.h"
 #include "desktop/engine/build_config.h"
 #include "desktop/engine/messages.h"
+#include "desktop/engine/models.h"
+#include "desktop/engine/ports.h"
 #include "desktop/engine/records.h"
 #include "desktop/engine/rz56_frames.h"
 #include "desktop/engine/settings.h"
@@ -81,6 +84,26 @@ bool DialogBy(int key, const std::wstring& title, plat::test::ModalHandler handl
   plat::test::ExpectDialog(title, std::move(handler));
   if (!KeyTo(LoggingWindow, key, limitMs)) return false;
   return ModalsSettled(limitMs);
+}
+
+// The ports a run opens: the instrument's, the GPS receiver's when GPS input is on (and not
+// simulated), and the RZ27-MK2 marker's when it is on a port of its own.
+std::vector<int> RunPorts() {
+  std::vector<int> ports;
+  plat::test::OnUiThread([&ports] {
+    using desktop::PortComNumber;
+    using desktop::PortRole;
+    ports.push_back(PortComNumber(PortRole::kInstrument, SurveySettings.instrumentPort));
+    if (SurveySettings.gpsEnabled > 0 && desktop::BuildConfig.gpsSimulator == 0) {
+      ports.push_back(PortComNumber(PortRole::kGps, SurveySettings.gpsPort));
+    }
+    if (desktop::ThisModel().reader == desktop::RunReader::kMk2 &&
+        !desktop::MarkerSharesInstrumentPort(SurveySettings.markerPort, SurveySettings.instrumentPort)) {
+      ports.push_back(PortComNumber(PortRole::kMarker, SurveySettings.markerPort));  // 0 when off
+    }
+    return LRESULT{0};
+  });
+  return ports;
 }
 
 void EndAfterFailure(HANDLE program, DWORD limitMs) {
@@ -346,7 +369,10 @@ ScriptOutcome RunScriptedSurvey(const std::string& app, const ScriptOptions& o, 
   steps.exitProgram = ExitProgram;
   steps.endAfterFailure = EndAfterFailure;
   steps.settle = Settle();
-  return RunScript(steps, o);
+  DescribeBoxPortsWith({nullptr, RunPorts});
+  const ScriptOutcome r = RunScript(steps, o);
+  DescribeBoxPortsWith({});
+  return r;
 }
 
 }  // namespace survey::desktop_driver

@@ -42,9 +42,9 @@ size_t UnexpectedCount() {
   return static_cast<size_t>(std::count_if(log.begin(), log.end(), IsUnexpected));
 }
 
-// The COM port a box is about, by the program's hook (the COMn its text names by default).
+// What the program tells of its ports (the COMn a box's text names by default).
 std::mutex g_portMutex;
-std::function<int(const std::string&)> g_portOfBox;
+PortHooks g_ports;
 
 int ComNamedIn(const std::string& text) {
   for (size_t at = text.find("COM"); at != std::string::npos; at = text.find("COM", at + 3)) {
@@ -59,7 +59,7 @@ int ComNamedIn(const std::string& text) {
 // The first box or dialog that no step expected since the watch began (since the start when no
 // watch is on), as "CAPTION: TEXT" on one line, and the COM port it is about; empty when there was
 // none.
-std::string UnexpectedModal(int* com) {
+std::string UnexpectedModal(int* com, std::vector<int>* runPorts) {
   const std::vector<plat::test::ModalRecord> log = plat::test::ModalLog();
   size_t skip = g_watching ? g_unexpectedBefore.load() : 0;
   for (const plat::test::ModalRecord& r : log) {
@@ -67,12 +67,13 @@ std::string UnexpectedModal(int* com) {
     std::string caption, text;
     for (wchar_t c : r.caption) caption += c < 0x80 ? static_cast<char>(c) : '?';
     for (wchar_t c : r.text) text += c == L'\n' || c == L'\r' ? ' ' : c < 0x80 ? static_cast<char>(c) : '?';
-    std::function<int(const std::string&)> portOf;
+    PortHooks ports;
     {
       std::lock_guard<std::mutex> lock(g_portMutex);
-      portOf = g_portOfBox;
+      ports = g_ports;
     }
-    *com = portOf ? portOf(text) : ComNamedIn(text);
+    *com = ports.portOfBox ? ports.portOfBox(text) : ComNamedIn(text);
+    if (*com != 0 && ports.runPorts) *runPorts = ports.runPorts();
     return text.empty() ? caption : caption + ": " + text;
   }
   return "";
@@ -131,13 +132,35 @@ bool KeyTo(const std::function<HWND()>& window, int vk, DWORD limitMs) {
   return true;
 }
 
+namespace {
+
+std::string DeviceEntry(int com) { return std::string(plat::DeviceDir()) + "/" + ComName(com - 1); }
+
+bool HasNoLink(int com) {
+  struct stat st {};
+  return lstat(DeviceEntry(com).c_str(), &st) != 0;
+}
+
+// "no COM1 link in DIR (comlink makes one: COM1=DEVICE)"; for more ports "no COM1, COM2 or COM4
+// link in DIR (comlink makes them: COM1=DEVICE COM2=DEVICE COM4=DEVICE)".
+std::string NoLinks(const std::vector<int>& coms) {
+  std::string names, commands;
+  for (size_t i = 0; i < coms.size(); ++i) {
+    const std::string name = ComName(coms[i] - 1);
+    names += (i == 0 ? "" : i + 1 == coms.size() ? " or " : ", ") + name;
+    commands += (i == 0 ? "" : " ") + name + "=DEVICE";
+  }
+  return "no " + names + " link in " + plat::DeviceDir() + " (comlink makes " + (coms.size() == 1 ? "one" : "them") +
+         ": " + commands + ")";
+}
+
+}  // namespace
+
 std::string DescribeComLink(int com) {
   const std::string name = ComName(com - 1);
-  const std::string entry = std::string(plat::DeviceDir()) + "/" + name;
+  const std::string entry = DeviceEntry(com);
   struct stat st {};
-  if (lstat(entry.c_str(), &st) != 0) {
-    return "no " + name + " link in " + plat::DeviceDir() + " (comlink makes one: " + name + "=DEVICE)";
-  }
+  if (lstat(entry.c_str(), &st) != 0) return NoLinks({com});
   if (S_ISCHR(st.st_mode)) return name + " is the device " + entry;
   std::string target;
   if (S_ISLNK(st.st_mode)) {
@@ -166,6 +189,19 @@ std::string DescribeComLink(int com) {
   return link + ", which another program may hold";
 }
 
+std::string DescribeComLinks(int com, const std::vector<int>& others) {
+  std::vector<int> missing;
+  for (int c : others) {
+    if (c >= 1 && c <= 255 && c != com && HasNoLink(c)) missing.push_back(c);
+  }
+  std::sort(missing.begin(), missing.end());
+  missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+  if (missing.empty()) return DescribeComLink(com);
+  if (!HasNoLink(com)) return DescribeComLink(com) + "; " + NoLinks(missing);
+  missing.insert(std::lower_bound(missing.begin(), missing.end(), com), com);
+  return NoLinks(missing);
+}
+
 void StopAtUnexpectedBoxes(bool on) {
   g_unexpectedBefore = UnexpectedCount();
   g_watching = on;
@@ -173,17 +209,18 @@ void StopAtUnexpectedBoxes(bool on) {
 
 bool StoppedByBox() { return g_watching && UnexpectedCount() > g_unexpectedBefore; }
 
-void DescribeBoxPortsWith(std::function<int(const std::string& boxText)> portOfBox) {
+void DescribeBoxPortsWith(PortHooks hooks) {
   std::lock_guard<std::mutex> lock(g_portMutex);
-  g_portOfBox = std::move(portOfBox);
+  g_ports = std::move(hooks);
 }
 
 std::string ShownBox() {
   int com = 0;
-  const std::string modal = UnexpectedModal(&com);
+  std::vector<int> runPorts;
+  const std::string modal = UnexpectedModal(&com, &runPorts);
   if (modal.empty()) return "";
   std::string out = "the program showed \"" + modal + "\"";
-  if (com != 0) out += "; " + DescribeComLink(com);
+  if (com != 0) out += "; " + DescribeComLinks(com, runPorts);
   return out;
 }
 

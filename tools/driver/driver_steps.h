@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/data_file.h"
 
@@ -35,19 +36,32 @@ void StopAtUnexpectedBoxes(bool on);
 bool StoppedByBox();
 // "the program showed "CAPTION: TEXT"" for the first box or dialog that no step expected since
 // the watch began (the first of all without a watch), on one line, followed by "; " and what the
-// link of the COM port the box is about points at (DescribeComLink); empty when there was none.
+// links of the COM port the box is about and of the run's other ports tell (DescribeComLinks);
+// empty when there was none.
 std::string ShownBox();
 // ShownBox() and "; ", or empty.
 std::string Shown();
 // What a step that did not happen within limitMs saw: the box that stopped it, else Shown() and
 // "nothing in N s".
 std::string Saw(DWORD limitMs);
-// The COM port (1 to 255) a box is about, from its text, for ShownBox; empty restores the default,
-// the COMn the text names.
-void DescribeBoxPortsWith(std::function<int(const std::string& boxText)> portOfBox);
+// What the program tells ShownBox of its COM ports (1 to 255). Each is called off the UI thread
+// and asks the program there itself.
+struct PortHooks {
+  // The port a box is about, from its text; empty: the COMn the text names.
+  std::function<int(const std::string& boxText)> portOfBox;
+  // The ports a run opens (the instrument's, the GPS receiver's when GPS input is on, ...);
+  // empty: the box's port alone.
+  std::function<std::vector<int>()> runPorts;
+};
+// Empty hooks restore the defaults.
+void DescribeBoxPortsWith(PortHooks hooks);
 // What the device-folder entry of COM n leads to, for a port that did not open: "COM1 ->
 // /dev/ttyUSB9, which does not exist", "no COM1 link in DIR (...)", and so on.
 std::string DescribeComLink(int com);
+// DescribeComLink(com), naming with it every port of `others` that has no link either, in one
+// clause: "no COM1 or COM2 link in DIR (comlink makes them: COM1=DEVICE COM2=DEVICE)", or after
+// what the link of COM n leads to when it has one.
+std::string DescribeComLinks(int com, const std::vector<int>& others);
 // The Linux path of a path under the drive root.
 std::string HostPath(const std::wstring& path);
 // "nothing in N s", what a step that did not happen within limitMs saw.

@@ -3,7 +3,9 @@
 #include <plat/testing.h>
 
 #include <memory>
+#include <vector>
 
+#include "handheld/engine/models.h"
 #include "handheld/engine/ports.h"
 #include "handheld/engine/readers.h"
 #include "handheld/engine/records.h"
@@ -214,6 +216,23 @@ int BoxPort(const std::string& text) {
   }));
 }
 
+// The ports a run opens: the instrument's, the GPS receiver's when GPS input is on, and the
+// marker's when the build has one and it is on.
+std::vector<int> RunPorts() {
+  std::vector<int> ports;
+  plat::test::OnUiThread([&ports] {
+    using handheld::PortComNumber;
+    using handheld::PortRole;
+    ports.push_back(PortComNumber(PortRole::kInstrument, SurveySettings.instrumentPort));
+    if (SurveySettings.gpsEnabled == 1) ports.push_back(PortComNumber(PortRole::kGps, SurveySettings.gpsPort));
+    if (handheld::BuildModel().markerPort) {
+      ports.push_back(PortComNumber(PortRole::kMarker, SurveySettings.markerPort));  // 0 when off
+    }
+    return LRESULT{0};
+  });
+  return ports;
+}
+
 }  // namespace
 
 ScriptOutcome RunScriptedSurvey(const handheld::BuildSwitches& build, const ScriptOptions& o,
@@ -235,9 +254,9 @@ ScriptOutcome RunScriptedSurvey(const handheld::BuildSwitches& build, const Scri
   steps.settle.ggaMark = [] { return handheld::GpsStatus.mark; };
   steps.settle.gpsOn = [] { return SurveySettings.gpsEnabled == 1; };
   steps.settle.window = LoggingWindow;
-  DescribeBoxPortsWith(BoxPort);
+  DescribeBoxPortsWith({BoxPort, RunPorts});
   const ScriptOutcome r = RunScript(steps, o);
-  DescribeBoxPortsWith(nullptr);
+  DescribeBoxPortsWith({});
   return r;
 }
 
