@@ -210,31 +210,56 @@ TEST_F(SimPrograms, Rz56SimAnswersAndCapturesWhatItReceived) {
   EXPECT_LE(std::stod(lines[0]), std::stod(lines[2]));
 }
 
+// A refusal is one line on standard error, so that nothing scrolls it away: the tool, the problem
+// with the value given, and where the options are told; exit code 2.
 TEST_F(SimPrograms, BadOptionsAreRefused) {
-  const std::vector<std::vector<std::string>> cases = {
-      {INSTRUMENT_SIM_PATH, "--model", "RZ99", "--com", "1"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ12"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "0"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "1", "--values", "1,2,3,4"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "1", "--trigger", "3/2"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "1", "--garbage", "2"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ12", "--com", "1", "--script", "100 6 1 2 3 4 5 6"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ27MK2", "--com", "1", "--script", "100 6 1 2 3 4 5"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ27MK2", "--com", "1", "--script", "100 6 1 2 3 4 5 6 1"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ56MK2", "--com", "1", "--battery", "256"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ56MK2", "--com", "1", "--counts", "1,2,3"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ56MK2", "--com", "1", "--current", "40000"},
-      {INSTRUMENT_SIM_PATH, "--model", "RZ56MK2", "--com", "1", "--values", "1,2"},
-      {GPS_SIM_PATH, "--com", "1", "--rate", "0"},
-      {GPS_SIM_PATH, "--com", "1", "--speed", "-1"},
-      {GPS_SIM_PATH, "--com", "1", "--speed", "slow"},
-      {GPS_SIM_PATH, "--com", "1", "--silence", "5"},
-      {GPS_SIM_PATH, "--com"},
-      {GPS_SIM_PATH, "--com", "1", "--frobnicate", "1"},
+  const std::string sim = INSTRUMENT_SIM_PATH, gps = GPS_SIM_PATH;
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // without the tool's name and the pointer to --help
+    std::vector<std::string> env = {};
+  } cases[] = {
+      {{sim, "--model", "RZ99", "--com", "1"},
+       "unknown model RZ99; the models are RZ12, RZ27B, RZ27DD, RZ27, RZ45, RZ89, ZOL12, RZ27MK2 (or 0 to 7) and "
+       "RZ56MK2"},
+      {{sim, "--model", "RZ12"}, "--com is required"},
+      {{sim, "--model", "RZ12", "--com", "0"}, "--com takes 1 to 255, not 0"},
+      {{sim, "--model", "RZ12", "--com", "1", "--values", "1,2,3,4"},
+       "--values of the RZ12 takes STATUS,FIELD1[,FIELD2], not 1,2,3,4"},
+      {{sim, "--model", "ZOL12", "--com", "1", "--values", "1"},
+       "--values of the ZOL12 takes THICKNESS,INPHASE, not 1"},
+      {{sim, "--model", "RZ12", "--com", "1", "--trigger", "3/2"}, "--trigger takes K/N with 0 <= K <= N, not 3/2"},
+      {{sim, "--model", "RZ12", "--com", "1", "--garbage", "2"}, "--garbage takes 0 to 1, not 2"},
+      {{sim, "--model", "RZ12", "--com", "1", "--period", "fast"}, "--period takes ms above 0, not fast"},
+      {{sim, "--model", "RZ12", "--com", "1", "--baud", "0"}, "--baud takes bits a second above 0, not 0"},
+      {{sim, "--model", "RZ12", "--com", "1", "--script", "100 6 1 2 3 4 5 6"},
+       "--script is for the RZ27MK2, not the RZ12"},
+      {{sim, "--model", "RZ27MK2", "--com", "1", "--script", "100 6 1 2 3 4 5"},
+       "--script: segment 1 \"100 6 1 2 3 4 5\": DURATION STATUS and six counts or the word line, then an optional "
+       "marker 0 or 1"},
+      {{sim, "--model", "RZ27MK2", "--com", "1", "--script", "100 6 1 2 3 4 5 6 1"},
+       "--script: a pseudo-terminal has no marker line"},
+      {{sim, "--model", "RZ12", "--model", "RZ56MK2"}, "--model RZ56MK2 after another --model: give one model"},
+      {{sim, "--model", "RZ56MK2", "--com", "1", "--battery", "256"}, "--battery takes 0 to 255, not 256"},
+      {{sim, "--model", "RZ56MK2", "--com", "1", "--counts", "1,2,3"}, "--counts takes four counts, not 1,2,3"},
+      {{sim, "--model", "RZ56MK2", "--com", "1", "--current", "40000"},
+       "--current takes a signed 16-bit count, not 40000"},
+      {{sim, "--model", "RZ56MK2", "--com", "1", "--values", "1,2"}, "unknown option --values"},
+      {{sim, "--model", "RZ56MK2", "--model", "RZ12"}, "--model RZ12 after --model RZ56MK2: give one model"},
+      {{gps, "--com", "1", "--rate", "0"}, "--rate takes above 0 to 1000 Hz, not 0"},
+      {{gps, "--com", "1", "--speed", "-1"}, "--speed takes 0 to 100 m/s, not -1"},
+      {{gps, "--com", "1", "--speed", "slow"}, "--speed takes 0 to 100 m/s, not slow"},
+      {{gps, "--com", "1", "--silence", "5"}, "--silence takes AT,FOR in ms, not 5"},
+      {{gps, "--com"}, "--com needs a value"},
+      {{gps, "--com", "1", "--frobnicate", "1"}, "unknown option --frobnicate"},
+      {{gps, "--com", "1"}, "give --devdir, or set PLAT_DEVDIR or PLAT_ROOT", {"PLAT_DEVDIR=", "PLAT_ROOT="}},
   };
-  for (const auto& args : cases) {
-    Child sim(args);
-    EXPECT_EQ(sim.Wait(), 2) << args[1] << " " << args.back();
+  for (const auto& c : cases) {
+    Child tool(c.args, c.env, true);
+    const std::string out = tool.Output();
+    const std::string name = c.args[0].substr(c.args[0].rfind('/') + 1);
+    EXPECT_EQ(tool.Wait(), 2) << c.line;
+    EXPECT_EQ(out, name + ": " + c.line + " (--help lists the options)\n");
   }
 }
 
@@ -255,13 +280,14 @@ TEST_F(SimPrograms, HelpIsTheUsageOnStandardOutput) {
       {std::string(GPS_SIM_PATH) + " --help 2>/dev/null", "\n  --bits N ", 0},
       {std::string(INSTRUMENT_SIM_PATH) + " -h 2>/dev/null", "usage: instrument-sim", 0},
       // An option that is none is unknown, whatever follows it; a word without dashes unexpected.
-      {std::string(GPS_SIM_PATH) + " --com 1 --bogus 2>&1 >/dev/null", "gps-sim: unknown option --bogus\n", 2},
+      {std::string(GPS_SIM_PATH) + " --com 1 --bogus 2>&1 >/dev/null",
+       "gps-sim: unknown option --bogus (--help lists the options)\n", 2},
       {std::string(INSTRUMENT_SIM_PATH) + " --model RZ12 --com 1 --bogus 3 2>&1 >/dev/null",
-       "instrument-sim: unknown option --bogus\n", 2},
+       "instrument-sim: unknown option --bogus (--help lists the options)\n", 2},
       {std::string(INSTRUMENT_SIM_PATH) + " --model RZ56MK2 --com 1 --bogus 2>&1 >/dev/null",
-       "instrument-sim: unknown option --bogus\n", 2},
+       "instrument-sim: unknown option --bogus (--help lists the options)\n", 2},
       {std::string(INSTRUMENT_SIM_PATH) + " --model RZ12 stray 2>&1 >/dev/null",
-       "instrument-sim: unexpected argument stray\n", 2},
+       "instrument-sim: unexpected argument stray (--help lists the options)\n", 2},
   };
   for (const Case& c : cases) {
     FILE* out = popen(c.command.c_str(), "r");

@@ -1,6 +1,7 @@
 // The tool belt as a newcomer meets it: --help prints the usage on standard output and exits 0; a
-// usage error is one "name: message" line on standard error with exit code 2; the demo refuses a
-// bad command line, and an output folder it cannot use, before it installs or builds anything.
+// usage error is one "name: message" line on standard error with exit code 2, the last line the
+// tool prints; the demo refuses a bad command line, and an output folder it cannot use, before it
+// installs or builds anything.
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 #include <sys/wait.h>
@@ -61,34 +62,40 @@ TEST(ToolBelt, HelpIsTheUsageOnStandardOutputAndExitsZero) {
   EXPECT_NE(driver.out.find("rz56mk2xp"), std::string::npos) << driver.out;
 }
 
-// Each refusal: exit code 2 and, first on standard error, the tool's name and the problem.
+// Each refusal: exit code 2 and one line on standard error, the tool's name and the problem, with
+// the value given where it is one, and a pointer to --help; no usage text scrolls it away.
 TEST(ToolBelt, UsageErrorsNameTheToolAndExitTwo) {
+  const std::string help = " (--help lists the options)\n";
   const struct {
     std::string command;
-    const char* line;
+    std::string line;
   } cases[] = {
-      {Quoted(ICECURVES_PATH) + " --tables", "icecurves: unknown option --tables\n"},
-      {Quoted(SURVEY_DRIVER_PATH) + " --readings", "survey-driver: --readings needs a value\n"},
-      {Quoted(SURVEY_DRIVER_PATH) + " --model=rz99wm", "survey-driver: no app is called rz99wm\n"},
-      {Quoted(SURVEY_DRIVER_PATH) + " --bogus", "survey-driver: unknown option --bogus\n"},
-      {Quoted(SURVEY_DRIVER_PATH) + " --bogus 3", "survey-driver: unknown option --bogus\n"},
-      {Quoted(SURVEY_DRIVER_PATH) + " stray", "survey-driver: unexpected argument stray\n"},
+      {Quoted(ICECURVES_PATH) + " --tables", "icecurves: unknown option --tables" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --readings", "survey-driver: --readings needs a value" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --readings 0", "survey-driver: --readings takes 1 to 100000, not 0" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --second=many",
+       "survey-driver: --second takes 1 to 100000, not many" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --qc-coil me", "survey-driver: --qc-coil takes a process id, not me" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --model=rz99wm", "survey-driver: no app is called rz99wm" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --bogus", "survey-driver: unknown option --bogus" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " --bogus 3", "survey-driver: unknown option --bogus" + help},
+      {Quoted(SURVEY_DRIVER_PATH) + " stray", "survey-driver: unexpected argument stray" + help},
       {Quoted(SURVEY_DRIVER_PATH) + " --model zol12xp",
        "survey-driver: cannot drive zol12xp: the desktop ZOL12 branch is partial: its logging window takes no "
-       "ice-thickness reading, so a run records and draws nothing\n"},
+       "ice-thickness reading, so a run records and draws nothing" + help},
       {Quoted(SURVEY_DRIVER_PATH) + " --model rz56xp",
        "survey-driver: cannot drive rz56xp: the plain RZ56 branch is partial: a run starts no instrument reader and "
-       "records nothing\n"},
+       "records nothing" + help},
       {Quoted(SURVEY_DRIVER_PATH) + " --model rz27mk2xp-monitor",
        "survey-driver: cannot drive rz27mk2xp-monitor: the RZ27-MK2 monitoring build has Data File disabled: it "
-       "records nothing\n"},
-      {Quoted(COMLINK_PATH) + " -d", "comlink: -d needs a value\n"},
+       "records nothing" + help},
+      {Quoted(COMLINK_PATH) + " -d", "comlink: -d needs a value" + help},
       {Quoted(SCRIPTS_DIR "/test") + " ci", "test: takes no arguments (--help tells what it does)\n"},
   };
   for (const auto& c : cases) {
     const Ran r = Shell(c.command + " 2>&1 >/dev/null");
     EXPECT_EQ(r.exitCode, 2) << c.command;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line) << c.command << "\n" << r.out;
+    EXPECT_EQ(r.out, c.line) << c.command;
   }
 }
 
@@ -153,14 +160,14 @@ TEST(ToolBelt, ComlinkMakesNothingForABadCommandLine) {
       {"-a rz12w COM1=/dev/null",
        "comlink: no app is called rz12w; the apps are rz12wm, zolwm, rz27bwm, rz27ddwm, rz27wm, rz45wm, rz89wm, "
        "zol12wm, rz27mk2wm, rz12xp, rz27bxp, rz27ddxp, rz27xp, rz45xp, rz89xp, zol12xp, rz27mk2xp, rz56mk2xp, rz56xp, "
-       "rz12xp-gpssim, rz12xp-small, rz27mk2xp-monitor\n"},
-      {"-a rz12wm COM1=/dev/null COM0=/dev/null", "comlink: 'COM0' is not COM1 to COM255\n"},
-      {"-a rz12wm COM1=/dev/null COM2", "comlink: expected COMn=DEVICE, got 'COM2'\n"},
+       "rz12xp-gpssim, rz12xp-small, rz27mk2xp-monitor (--help lists the options)\n"},
+      {"-a rz12wm COM1=/dev/null COM0=/dev/null", "comlink: 'COM0' is not COM1 to COM255 (--help lists the options)\n"},
+      {"-a rz12wm COM1=/dev/null COM2", "comlink: expected COMn=DEVICE, got 'COM2' (--help lists the options)\n"},
   };
   for (const auto& c : cases) {
     const Ran r = Shell(env + Quoted(COMLINK_PATH) + " " + c.args + " 2>&1 >/dev/null");
     EXPECT_EQ(r.exitCode, 2) << c.args;
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.line) << c.args;
+    EXPECT_EQ(r.out, c.line) << c.args;
     EXPECT_TRUE(std::filesystem::is_empty(home)) << c.args << ": something was made";
   }
   plat::test::Reset();

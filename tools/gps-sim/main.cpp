@@ -37,7 +37,7 @@ const char kUsage[] =
     "                       7 to 12 (default 11)\n"
     "  --no-wait            stream at once instead of waiting for the program to open the port\n";
 
-int Usage(const char* problem) { return sim::cli::Usage("gps-sim", kUsage, problem); }
+int Usage(const std::string& problem) { return sim::cli::Usage("gps-sim", problem); }
 
 }  // namespace
 
@@ -53,32 +53,37 @@ int main(int argc, char** argv) {
       [&](const std::string& name, const std::string& v) -> std::string {
         double d = 0;
         std::vector<long> list;
+        const std::string notValue = sim::cli::Not(v);
         if (name == "file") {
           file = v;
         } else if (name == "speed") {
-          if (!sim::cli::ParseDouble(v, &o.walkMps) || !(o.walkMps >= 0 && o.walkMps <= 100)) return "bad --speed";
+          if (!sim::cli::ParseDouble(v, &o.walkMps) || !(o.walkMps >= 0 && o.walkMps <= 100)) {
+            return "--speed takes 0 to 100 m/s" + notValue;
+          }
         } else if (name == "rate") {
-          if (!sim::cli::ParseDouble(v, &o.rateHz) || o.rateHz <= 0 || o.rateHz > 1000) return "bad --rate";
+          if (!sim::cli::ParseDouble(v, &o.rateHz) || o.rateHz <= 0 || o.rateHz > 1000) {
+            return "--rate takes above 0 to 1000 Hz" + notValue;
+          }
         } else if (name == "count") {
-          if (!sim::cli::ParseLong(v, &o.count) || o.count < 0) return "bad --count";
+          if (!sim::cli::ParseLong(v, &o.count) || o.count < 0) return "--count takes a whole number from 0" + notValue;
         } else if (name == "bad-checksums" || name == "garbage") {
-          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "rates are 0 to 1";
+          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "--" + name + " takes 0 to 1" + notValue;
           (name == "garbage" ? o.garbageRate : o.badChecksumRate) = d;
         } else if (name == "silence") {
           if (!sim::cli::ParseList(v, &list) || list.size() != 2 || list[0] < 0 || list[1] < 0) {
-            return "--silence takes AT,FOR in ms";
+            return "--silence takes AT,FOR in ms" + notValue;
           }
           o.silenceAtMs = static_cast<double>(list[0]);
           o.silenceMs = static_cast<double>(list[1]);
         } else if (name == "capture") {
           capture = v;
         } else if (name == "bits") {
-          if (!sim::cli::ParseLong(v, &bits) || bits < 7 || bits > 12) return "--bits takes 7 to 12";
+          if (!sim::cli::ParseLong(v, &bits) || bits < 7 || bits > 12) return "--bits takes 7 to 12" + notValue;
         }
         return "";
       });
   if (problem == "help") return sim::cli::Help(kUsage);
-  if (!problem.empty()) return Usage(problem.c_str());
+  if (!problem.empty()) return Usage(problem);
   o.seed = common.seed;
 
   std::unique_ptr<sim::Stream> stream;
@@ -95,8 +100,7 @@ int main(int argc, char** argv) {
   }
 
   sim::cli::Started started;
-  bool usage = false;
-  if (!sim::cli::StartLink("gps-sim", common, &started, &usage)) return usage ? Usage(nullptr) : 1;
+  if (const int code = sim::cli::StartLink("gps-sim", common, &started)) return code;
   if (capture.empty()) capture = started.folder + "/gps-sim-COM" + std::to_string(common.com) + ".capture";
   const int captureFd = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (captureFd < 0) {

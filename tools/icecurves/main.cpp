@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else {
-      std::fprintf(stderr, "icecurves: unknown option %s\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "icecurves: unknown option %s (--help lists the options)\n", argv[i]);
       return 2;
     }
   }

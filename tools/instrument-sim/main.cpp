@@ -45,7 +45,20 @@ const char kUsage[] =
     "  --paced           send at the line rate (--baud, default the model's)\n"
     "  --no-wait         stream at once instead of waiting for the program to open the port\n";
 
-int Usage(const char* problem) { return sim::cli::Usage("instrument-sim", kUsage, problem); }
+int Usage(const std::string& problem) { return sim::cli::Usage("instrument-sim", problem); }
+
+// What --values holds for each kind of instrument.
+const char* ValuesForm(sim::Family family) {
+  switch (family) {
+    case sim::Family::kMeter:
+      return "STATUS,FIELD1[,FIELD2]";
+    case sim::Family::kZol12:
+      return "THICKNESS,INPHASE";
+    case sim::Family::kRz27Mk2:
+      return "STATUS,C1,C2,C3,C4,C5,C6";
+  }
+  return "";
+}
 
 bool SetValues(sim::InstrumentOptions& o, const std::vector<long>& v, sim::Family family) {
   switch (family) {
@@ -94,14 +107,18 @@ int main(int argc, char** argv) {
       [&](const std::string& name, const std::string& v) -> std::string {
         double d = 0;
         std::vector<long> list;
+        const std::string notValue = sim::cli::Not(v);
         if (name == "model") {
-          if (!(model = sim::FindModelByName(v.c_str()))) return "unknown model";
+          if (sim::IsRz56ModelName(v.c_str())) return "--model " + v + " after another --model: give one model";
+          if (!(model = sim::FindModelByName(v.c_str()))) {
+            return "unknown model " + v + "; the models are " + sim::ModelNames() + " (or 0 to 7) and RZ56MK2";
+          }
         } else if (name == "period") {
-          if (!sim::cli::ParseDouble(v, &o.periodMs) || o.periodMs <= 0) return "bad --period";
+          if (!sim::cli::ParseDouble(v, &o.periodMs) || o.periodMs <= 0) return "--period takes ms above 0" + notValue;
         } else if (name == "start") {
-          if (!sim::cli::ParseDouble(v, &o.startMs) || o.startMs < 0) return "bad --start";
+          if (!sim::cli::ParseDouble(v, &o.startMs) || o.startMs < 0) return "--start takes ms from 0" + notValue;
         } else if (name == "count") {
-          if (!sim::cli::ParseLong(v, &o.count) || o.count < 0) return "bad --count";
+          if (!sim::cli::ParseLong(v, &o.count) || o.count < 0) return "--count takes a whole number from 0" + notValue;
         } else if (name == "values") {
           values = v;
         } else if (name == "script") {
@@ -109,30 +126,35 @@ int main(int argc, char** argv) {
         } else if (name == "trigger") {
           if (!sim::cli::ParseList(v, &list, '/') || list.size() != 2 || list[0] < 0 || list[1] <= 0 ||
               list[1] > 1000000 || list[0] > list[1]) {
-            return "--trigger takes K/N with 0 <= K <= N";
+            return "--trigger takes K/N with 0 <= K <= N" + notValue;
           }
           o.triggerFrames = static_cast<int>(list[0]);
           o.triggerEvery = static_cast<int>(list[1]);
         } else if (name == "garbage" || name == "partial") {
-          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "rates are 0 to 1";
+          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "--" + name + " takes 0 to 1" + notValue;
           (name == "garbage" ? o.garbageRate : o.partialRate) = d;
         }
         return "";
       });
   if (problem == "help") return sim::cli::Help(kUsage);
-  if (!problem.empty()) return Usage(problem.c_str());
+  if (!problem.empty()) return Usage(problem);
   if (!model) return Usage("--model is required");
   o.model = model->model;
   o.seed = common.seed;
   o.line = values.empty() && !o.ramp && script.empty();
   if (!values.empty()) {
     std::vector<long> list;
-    if (!sim::cli::ParseList(values, &list) || !SetValues(o, list, model->family)) return Usage("bad --values");
+    if (!sim::cli::ParseList(values, &list) || !SetValues(o, list, model->family)) {
+      return Usage(std::string("--values of the ") + model->name + " takes " + ValuesForm(model->family) +
+                   sim::cli::Not(values));
+    }
   }
 
   std::unique_ptr<sim::Stream> stream;
   if (!script.empty()) {
-    if (model->family != sim::Family::kRz27Mk2) return Usage("--script is for the RZ27MK2");
+    if (model->family != sim::Family::kRz27Mk2) {
+      return Usage(std::string("--script is for the RZ27MK2, not the ") + model->name);
+    }
     if (script[0] == '@') {
       std::ifstream in(script.substr(1), std::ios::binary);
       if (!in) {
@@ -143,7 +165,7 @@ int main(int argc, char** argv) {
     }
     std::vector<sim::Mk2Segment> segments;
     std::string error;
-    if (!sim::ParseMk2Script(script, &segments, &error)) return Usage(("--script: " + error).c_str());
+    if (!sim::ParseMk2Script(script, &segments, &error)) return Usage("--script: " + error);
     if (sim::ScriptUsesMarker(segments)) return Usage("--script: a pseudo-terminal has no marker line");
     const double period = sim::PeriodMs(o);
     stream = std::make_unique<sim::Mk2ScriptStream>(segments, period, o.startMs < 0 ? period : o.startMs, o.lead);
@@ -152,8 +174,7 @@ int main(int argc, char** argv) {
   }
 
   sim::cli::Started started;
-  bool usage = false;
-  if (!sim::cli::StartLink("instrument-sim", common, &started, &usage)) return usage ? Usage(nullptr) : 1;
+  if (const int code = sim::cli::StartLink("instrument-sim", common, &started)) return code;
   sim::PtyOptions po;
   po.paced = common.paced;
   po.baud = common.baud > 0 ? static_cast<int>(common.baud) : model->baud;

@@ -43,7 +43,7 @@ const char kUsage[] =
     "  --baud N          line rate (default 9600)\n"
     "  --capture FILE    log every received byte with its time (ms since start)\n";
 
-int Usage(const char* problem) { return sim::cli::Usage("instrument-sim", kUsage, problem); }
+int Usage(const std::string& problem) { return sim::cli::Usage("instrument-sim", problem); }
 
 bool Int16(long v) { return v >= -32768 && v <= 32767; }
 
@@ -71,33 +71,38 @@ int Rz56Main(int argc, char** argv) {
         long n = 0;
         double d = 0;
         std::vector<long> list;
+        const std::string notValue = sim::cli::Not(v);
         if (name == "model") {
-          if (!sim::IsRz56ModelName(v.c_str())) return "unknown model";
+          if (!sim::IsRz56ModelName(v.c_str())) return "--model " + v + " after --model RZ56MK2: give one model";
         } else if (name == "tags") {
           if (v.empty()) return "--tags needs letters";
           o.tags = v;
         } else if (name == "marker-every" || name == "bad-tags" || name == "partial") {
-          if (!sim::cli::ParseLong(v, &n) || n < 0 || n > 1000000) return "bad --" + name;
+          if (!sim::cli::ParseLong(v, &n) || n < 0 || n > 1000000) {
+            return "--" + name + " takes 0 to 1000000" + notValue;
+          }
           (name == "marker-every" ? o.markerEvery : name == "bad-tags" ? o.badTagEvery : o.partialEvery) =
               static_cast<int>(n);
         } else if (name == "gain" || name == "battery") {
-          if (!sim::cli::ParseLong(v, &n) || n < 0 || n > 255) return "--" + name + " takes 0 to 255";
+          if (!sim::cli::ParseLong(v, &n) || n < 0 || n > 255) return "--" + name + " takes 0 to 255" + notValue;
           (name == "gain" ? o.gain : o.battery) = static_cast<uint8_t>(n);
         } else if (name == "current") {
-          if (!sim::cli::ParseLong(v, &n) || !Int16(n)) return "--current takes a signed 16-bit count";
+          if (!sim::cli::ParseLong(v, &n) || !Int16(n)) return "--current takes a signed 16-bit count" + notValue;
           o.current = static_cast<int16_t>(n);
         } else if (name == "counts") {
-          if (!sim::cli::ParseList(v, &list) || list.size() != 4) return "--counts takes four counts";
+          if (!sim::cli::ParseList(v, &list) || list.size() != 4) return "--counts takes four counts" + notValue;
           countsGiven = true;
           for (int k = 0; k < 4; ++k) {
-            if (!Int16(list[k])) return "--counts takes signed 16-bit counts";
+            if (!Int16(list[k])) return "--counts takes signed 16-bit counts" + notValue;
             o.counts[k] = static_cast<int16_t>(list[k]);
           }
         } else if (name == "latency" || name == "wheel-period") {
-          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 3600000) return "bad --" + name;
+          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 3600000) {
+            return "--" + name + " takes 0 to 3600000 ms" + notValue;
+          }
           (name == "latency" ? o.latencyMs : o.wheelPeriodMs) = d;
         } else if (name == "garbage") {
-          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "rates are 0 to 1";
+          if (!sim::cli::ParseDouble(v, &d) || d < 0 || d > 1) return "--garbage takes 0 to 1" + notValue;
           o.garbageRate = d;
         } else if (name == "capture") {
           capture = v;
@@ -105,7 +110,7 @@ int Rz56Main(int argc, char** argv) {
         return "";
       });
   if (problem == "help") return sim::cli::Help(kUsage);
-  if (!problem.empty()) return Usage(problem.c_str());
+  if (!problem.empty()) return Usage(problem);
   o.seed = common.seed;
   if (common.baud > 0) o.baud = static_cast<int>(common.baud);
   if (!countsGiven && !o.ramp) {
@@ -122,10 +127,9 @@ int Rz56Main(int argc, char** argv) {
     }
   }
   sim::cli::Started started;
-  bool usage = false;
-  if (!sim::cli::StartLink("instrument-sim", common, &started, &usage)) {
+  if (const int code = sim::cli::StartLink("instrument-sim", common, &started)) {
     if (captureFd >= 0) close(captureFd);
-    return usage ? Usage(nullptr) : 1;
+    return code;
   }
   sim::Rz56PtyServer server(started.link.master, o, captureFd);
   g_server = &server;

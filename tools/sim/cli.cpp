@@ -49,11 +49,12 @@ bool Args::Value(std::string* value) {
   return true;
 }
 
-int Usage(const char* program, const char* usage, const char* problem) {
-  if (problem) fprintf(stderr, "%s: %s\n", program, problem);
-  fputs(usage, stderr);
+int Usage(const char* program, const std::string& problem) {
+  fprintf(stderr, "%s: %s (--help lists the options)\n", program, problem.c_str());
   return 2;
 }
+
+std::string Not(const std::string& value) { return ", not " + value; }
 
 int Help(const char* usage) {
   fputs(usage, stdout);
@@ -126,23 +127,21 @@ int ParseCommon(const std::string& name, Args& args, CommonOptions* o, std::stri
   long n = 0;
   if (name == "devdir") {
     o->devDir = v;
-  } else if (!ParseLong(v, &n)) {
-    *problem = "bad --" + name;
-    return -1;
-  } else if (name == "com") {
-    if (n < 1 || n > 255) {
-      *problem = "--com takes 1 to 255";
-      return -1;
-    }
+    return 1;
+  }
+  const bool number = ParseLong(v, &n);
+  if (name == "com" && number && n >= 1 && n <= 255) {
     o->com = n;
-  } else if (name == "seed") {
+  } else if (name == "seed" && number) {
     o->seed = static_cast<uint64_t>(n);
-  } else {
-    if (n <= 0) {
-      *problem = "bad --baud";
-      return -1;
-    }
+  } else if (name == "baud" && number && n > 0) {
     o->baud = n;
+  } else {
+    *problem = (name == "com"    ? "--com takes 1 to 255"
+                : name == "seed" ? "--seed takes a whole number"
+                                 : "--baud takes bits a second above 0") +
+               Not(v);
+    return -1;
   }
   return 1;
 }
@@ -180,27 +179,19 @@ std::string ParseArgs(int argc, char** argv, CommonOptions* common, std::initial
   return "";
 }
 
-bool StartLink(const char* program, const CommonOptions& o, Started* out, bool* usage) {
-  *usage = true;
-  if (o.com == 0) {
-    fprintf(stderr, "%s: --com is required\n", program);
-    return false;
-  }
+int StartLink(const char* program, const CommonOptions& o, Started* out) {
+  if (o.com == 0) return Usage(program, "--com is required");
   out->folder = DeviceFolder(o.devDir.c_str());
-  if (out->folder.empty()) {
-    fprintf(stderr, "%s: give --devdir, or set PLAT_DEVDIR or PLAT_ROOT\n", program);
-    return false;
-  }
-  *usage = false;
+  if (out->folder.empty()) return Usage(program, "give --devdir, or set PLAT_DEVDIR or PLAT_ROOT");
   out->stop = InstallStopSignals();
   std::string error;
   if (!CreatePtyLink(out->folder.c_str(), static_cast<int>(o.com), &out->link, &error)) {
     fprintf(stderr, "%s: %s\n", program, error.c_str());
-    return false;
+    return 1;
   }
   printf("COM%ld -> %s (%s)\n", o.com, out->link.slavePath.c_str(), out->link.linkPath.c_str());
   fflush(stdout);
-  return true;
+  return 0;
 }
 
 }  // namespace sim::cli

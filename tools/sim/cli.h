@@ -33,9 +33,11 @@ class Args {
   bool option_ = false;
 };
 
-// Prints "<program>: <problem>" (when there is one) and the usage text on standard error; returns
-// 2, the exit code of a usage error.
-int Usage(const char* program, const char* usage, const char* problem);
+// A usage error: one line on standard error, "<program>: <problem> (--help lists the options)",
+// so that the reason is the last thing printed; returns 2, the exit code of a usage error.
+int Usage(const char* program, const std::string& problem);
+// The end of a problem with an option's value: ", not <value>".
+std::string Not(const std::string& value);
 // Prints the usage text on standard output for --help; returns 0.
 int Help(const char* usage);
 
@@ -75,13 +77,13 @@ std::string ParseArgs(int argc, char** argv, CommonOptions* common, std::initial
                       const std::function<std::string(const std::string& name, const std::string& value)>& valued);
 
 // Checks --com, finds the device folder, installs the stop signals, creates the pty link and
-// prints it on standard output. False after printing the reason (prefixed with the program's
-// name) on standard error; *usage tells whether it was a usage error.
+// prints it on standard output. Returns 0 then; else the exit code after printing the reason
+// (prefixed with the program's name) on standard error: 2 for a usage error (as Usage), else 1.
 struct Started {
   PtyLink link;
   std::string folder;
   const std::atomic<bool>* stop = nullptr;
 };
-bool StartLink(const char* program, const CommonOptions& o, Started* out, bool* usage);
+int StartLink(const char* program, const CommonOptions& o, Started* out);
 
 }  // namespace sim::cli

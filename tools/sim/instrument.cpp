@@ -143,6 +143,12 @@ const ModelInfo* FindModelByName(const char* name) {
   return nullptr;
 }
 
+std::string ModelNames() {
+  std::string names;
+  for (const ModelInfo& m : kModels) names += (names.empty() ? "" : ", ") + std::string(m.name);
+  return names;
+}
+
 double PeriodMs(const InstrumentOptions& o) {
   if (o.periodMs > 0) return o.periodMs;
   const ModelInfo* m = FindModel(o.model);
@@ -342,7 +348,9 @@ bool ParseMk2Script(const std::string& text, std::vector<Mk2Segment>* out, std::
     }
     if (words.empty() || words[0][0] == '#') continue;
     ++number;
-    const std::string where = "segment " + std::to_string(number) + ": ";
+    std::string given;  // the segment as given, its words one space apart
+    for (const std::string& w : words) given += (given.empty() ? "" : " ") + w;
+    const std::string where = "segment " + std::to_string(number) + " \"" + given + "\": ";
     const bool line = words.size() >= 3 && words[2] == "line";
     const size_t counted = line ? 3 : 8;
     if (words.size() != counted && words.size() != counted + 1) {

@@ -36,6 +36,8 @@ struct ModelInfo {
 const ModelInfo* FindModel(int model);
 // By name, ignoring case and '-' ("RZ12", "rz27-mk2", "ZOL12"), or by index ("7").
 const ModelInfo* FindModelByName(const char* name);
+// The names of models 0 to 7 in order, for messages: "RZ12, RZ27B, ..., RZ27MK2".
+std::string ModelNames();
 
 constexpr int kMk2Counts = 6;
 

@@ -69,8 +69,8 @@ std::string UsageText() {
          "                    without it the check judges plain readings\n";
 }
 
-// A usage error: "survey-driver: problem", then the usage, on standard error; exit code 2.
-int Usage(const std::string& problem) { return sim::cli::Usage("survey-driver", UsageText().c_str(), problem.c_str()); }
+// A usage error: "survey-driver: problem (--help lists the options)" on standard error; exit code 2.
+int Usage(const std::string& problem) { return sim::cli::Usage("survey-driver", problem); }
 
 // The layer's automation reports what no step expected as test failures, with their source lines;
 // the driver says what went wrong in its own line instead.
@@ -146,17 +146,21 @@ int main(int argc, char** argv) {
     if (!args.Value(&value)) return Usage("--" + name + " needs a value");
     if (name == "model") {
       model = value;
-    } else if ((name == "readings" || name == "second") && sim::cli::ParseLong(value, &n) && n > 0 && n <= 100000) {
+    } else if (name == "readings" || name == "second") {
+      if (!sim::cli::ParseLong(value, &n) || n <= 0 || n > 100000) {
+        return Usage("--" + name + " takes 1 to 100000" + sim::cli::Not(value));
+      }
       (name == "readings" ? o.firstReadings : o.secondReadings) = static_cast<int>(n);
       secondGiven = secondGiven || name == "second";
     } else if (name == "station") {
       o.newStation.assign(value.begin(), value.end());
     } else if (name == "shot") {
       o.screenshot = value;
-    } else if (name == "qc-coil" && sim::cli::ParseLong(value, &n) && n > 0 && n <= 0x7FFFFFFF) {
+    } else if (name == "qc-coil") {
+      if (!sim::cli::ParseLong(value, &n) || n <= 0 || n > 0x7FFFFFFF) {
+        return Usage("--qc-coil takes a process id" + sim::cli::Not(value));
+      }
       coilPid = n;
-    } else {
-      return Usage("bad option --" + name + " " + value);
     }
   }
   if (!secondGiven) o.secondReadings = o.firstReadings / 2 > 0 ? o.firstReadings / 2 : 1;
