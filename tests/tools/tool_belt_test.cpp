@@ -1,7 +1,7 @@
 // The tool belt as a newcomer meets it: --help prints the usage on standard output and exits 0; a
 // usage error is one "name: message" line on standard error with exit code 2, the last line the
 // tool prints; the demo refuses a bad command line, and an output folder it cannot use, before it
-// installs or builds anything.
+// installs or builds anything; comlink says when it makes the device folder.
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 #include <sys/wait.h>
@@ -170,6 +170,32 @@ TEST(ToolBelt, ComlinkMakesNothingForABadCommandLine) {
     EXPECT_EQ(r.out, c.line) << c.args;
     EXPECT_TRUE(std::filesystem::is_empty(home)) << c.args << ": something was made";
   }
+  plat::test::Reset();
+}
+
+// A device folder that does not exist, a mistyped -d say, is made for the first link and a line
+// says so, so that the links are not left unnoticed where no program reads them; a folder that
+// exists, and a removal alone, make and say nothing of the kind.
+TEST(ToolBelt, ComlinkSaysWhenItMakesTheDeviceFolder) {
+  const std::string root = plat::test::UseTempRoot();
+  const std::string typo = root + "/rooot/dev";
+  const std::string other = root + "/other/dev";
+  const struct {
+    std::string args;
+    std::string out;
+  } steps[] = {
+      {"-d " + typo + " COM1=/dev/null",
+       "made the device folder " + typo + " (it did not exist)\nCOM1 -> /dev/null\n"},
+      {"-d " + typo + " COM2=/dev/null", "COM2 -> /dev/null\n"},
+      {"-d " + other + " COM2=", "COM2 removed\n"},
+  };
+  for (const auto& c : steps) {
+    const Ran r = Shell(Quoted(COMLINK_PATH) + " " + c.args + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << c.args;
+    EXPECT_EQ(r.out, c.out) << c.args;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(typo + "/COM1"));
+  EXPECT_FALSE(std::filesystem::exists(root + "/other")) << "a removal made a folder";
   plat::test::Reset();
 }
 
