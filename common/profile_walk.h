@@ -46,8 +46,8 @@ void WalkLineBackward(DataFile& file, int length, uint64_t end, OnRecord&& onRec
   BackwardRecords records(file, length, end);
   unsigned char record[kRecordMax];
   while (records.Previous(record)) {
-    record[length - 1] = 0;
-    if (record[0] == 'Z' || !onRecord(static_cast<const unsigned char*>(record))) return;
+    record[LineFeedField(length).pos] = 0;
+    if (TagOf(record) == 'Z' || !onRecord(static_cast<const unsigned char*>(record))) return;
   }
 }
 
@@ -90,7 +90,7 @@ class ProfileRedraw {
   // False once the column is left of the plot.
   template <typename OnReading, typename Draw>
   bool Record(const unsigned char* record, OnReading&& onReading, Draw&& draw) {
-    const unsigned char tag = record[0];
+    const unsigned char tag = TagOf(record);
     if (tag == 'O') {
       TakeReplacedOffset(record, offsets_);
     } else if (tag == 'S') {

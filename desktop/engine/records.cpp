@@ -11,40 +11,44 @@ namespace {
 
 using survey::BlankRecord;
 using survey::Digit;
+using survey::HeaderNameRecord;
 using survey::PutFormat;
+using survey::PutText;
 
 constexpr int kLineHeaderRecords = survey::kLineBlockRecords + survey::kCalibrationRecords;
 
 void FormatHeaderRecord(char* rec, int length, const ModelRow& row) {
+  using H = survey::HeaderRecord;
   const SurveySettingsData& s = SurveySettings;
   BlankRecord(rec, length);
   // The RZ56-MK2's High Power types (1, and 3 its N.C.C. variant) have their own tag.
   const bool highPower = row.headerTagAlt != nullptr && (s.rz56Type == 1 || s.rz56Type == 3);
-  memcpy(rec, highPower ? row.headerTagAlt : row.headerTag, 12);
-  memcpy(rec + 12, s.gpsEnabled != 0 ? "GPS" : "GRD", 3);
-  rec[15] = Digit(s.displayUnits);
-  rec[17] = Digit(s.surveyMode);
+  PutText(rec, H::kTags, highPower ? row.headerTagAlt : row.headerTag, H::kTags.width);
+  PutText(rec, H::kPositionSource, s.gpsEnabled != 0 ? "GPS" : "GRD", H::kPositionSource.width);
+  rec[H::kUnits.pos] = Digit(s.displayUnits);
+  rec[H::kSurveyMode.pos] = Digit(s.surveyMode);
   if (row.header == HeaderLayout::kRz56) {
-    rec[16] = Digit(s.rz56SensorSize);
-    if (BuildConfig.rz56Variant != 0) rec[20] = Digit(BuildConfig.rz56Variant);
+    rec[Rz56HeaderFields::kSensorSize.pos] = Digit(s.rz56SensorSize);
+    if (BuildConfig.rz56Variant != 0) rec[Rz56HeaderFields::kVariant.pos] = Digit(BuildConfig.rz56Variant);
   } else {
-    rec[16] = Digit(s.dipole);
-    rec[18] = Digit(s.component);
-    if (row.header == HeaderLayout::kMk2) rec[19] = Digit(s.mk2Type);
+    rec[H::kDipole.pos] = Digit(s.dipole);
+    rec[H::kComponent.pos] = Digit(s.component);
+    if (row.header == HeaderLayout::kMk2) rec[H::kMk2Type.pos] = Digit(s.mk2Type);
   }
-  rec[length - 2] = '1';  // the desktop platform's mark
+  rec[H::PlatformMark(length).pos] = '1';  // the desktop platform's mark
 }
 
 // The sampling value of the name record by survey mode; an unknown mode leaves it blank.
 void PutSamplingValue(char* rec, const ModelRow& row) {
+  constexpr survey::Field kValue = HeaderNameRecord::kSamplingValue;
   const SurveySettingsData& s = SurveySettings;
-  if (s.surveyMode == kModeAuto) PutFormat(rec, 11, 7, "%7.3f", static_cast<double>(s.readingInterval));
+  if (s.surveyMode == kModeAuto) PutFormat(rec, kValue, "%7.3f", static_cast<double>(s.readingInterval));
   // Wheel: the kept increment, not the signed one the line runs with.
-  if (s.surveyMode == kModeWheel) PutFormat(rec, 11, 7, "%7.3f", static_cast<double>(s.stationIncrementWheel));
+  if (s.surveyMode == kModeWheel) PutFormat(rec, kValue, "%7.3f", static_cast<double>(s.stationIncrementWheel));
   if (s.surveyMode == kModeManual && row.rz56) {
-    PutFormat(rec, 11, 7, "%7.3f", static_cast<double>(s.stationIncrementManual));
+    PutFormat(rec, kValue, "%7.3f", static_cast<double>(s.stationIncrementManual));
   } else if (s.surveyMode == kModeManual) {
-    PutFormat(rec, 11, 7, "%7d", s.samplesPerReading);
+    PutFormat(rec, kValue, "%7d", s.samplesPerReading);
   }
 }
 
@@ -53,12 +57,11 @@ char QcCode(char code) { return code == 'N' || code == 'I' || code == 'E' ? code
 
 size_t FormatHeaderNulls(char* out, int length, const ModelRow& row) {
   for (int i = 0; i < row.nullChannels; ++i) {
-    char* rec = BlankRecord(out + i * length, length);
-    rec[0] = 'O';
-    PutFormat(rec, 1, 9, "%9.2f", static_cast<double>(Rz56Calibration.nullOffset[i]));
+    char* rec = BlankRecord(out + i * length, length, 'O');
+    PutFormat(rec, HeaderNullRecord::kNullOffset, "%9.2f", static_cast<double>(Rz56Calibration.nullOffset[i]));
     if (row.qcInHeaderNulls) {
-      rec[10] = QcCode(Rz56Calibration.qcCode);
-      PutFormat(rec, 11, 9, "%9.2f", static_cast<double>(Rz56Calibration.qcValue[i]));
+      rec[HeaderNullRecord::kQcCode.pos] = QcCode(Rz56Calibration.qcCode);
+      PutFormat(rec, HeaderNullRecord::kQcValue, "%9.2f", static_cast<double>(Rz56Calibration.qcValue[i]));
     }
   }
   return static_cast<size_t>(row.nullChannels) * static_cast<size_t>(length);
@@ -90,9 +93,8 @@ size_t FormatFileHeader(char* out) {
     FormatHeaderRecord(rec, length, row);
     rec += length;
   }
-  BlankRecord(rec, length);
-  rec[0] = 'H';
-  survey::PutText(rec, 2, 9, SurveyRun.dataFileName.data(), SurveyRun.dataFileName.size());
+  BlankRecord(rec, length, 'H');
+  PutText(rec, HeaderNameRecord::kFileName, SurveyRun.dataFileName.data(), SurveyRun.dataFileName.size());
   PutSamplingValue(rec, row);
   rec += length;
   rec += FormatHeaderNulls(rec, length, row);
@@ -105,7 +107,8 @@ size_t FormatLineHeader(char* out, const SYSTEMTIME& now) {
   size_t bytes = survey::FormatLineBlock(out, length, s.surveyLine, s.startStation, s.lineDirection,
                                          s.stationIncrement, now);
   if (ThisModel().rz56) {
-    bytes += FormatNullQcRecords(out + bytes, 0, 1, Rz56Calibration.nullOffset, Rz56Calibration.previousNullOffset);
+    bytes += FormatNullQcRecords(out + bytes, kNullRecords, kWithReplaced, Rz56Calibration.nullOffset,
+                                 Rz56Calibration.previousNullOffset);
   } else if (ThisModel().mk2) {
     bytes += survey::FormatCalibrationRecords(out + bytes, length, s.mk2Offset, Rz27Mk2Calibration.previous);
   }
@@ -116,15 +119,15 @@ size_t FormatNullQcRecords(char* out, int qc, int withReplaced, const float valu
   const int length = RecordLength();
   const int channels = ThisModel().nullChannels;
   for (int i = 0; i < channels; ++i) {
-    char* rec = BlankRecord(out + i * length, length);
+    char* rec = out + i * length;
     if (qc != 0) {
-      rec[0] = 'I';
-      rec[1] = QcCode(Rz56Calibration.qcCode);
-      PutFormat(rec, 2, 9, "%9.2f", static_cast<double>(values[i]));
+      BlankRecord(rec, length, 'I');
+      rec[QcRecord::kQcCode.pos] = QcCode(Rz56Calibration.qcCode);
+      PutFormat(rec, QcRecord::kValue, "%9.2f", static_cast<double>(values[i]));
     } else {
-      rec[0] = 'O';
-      PutFormat(rec, 1, 9, "%9.2f", static_cast<double>(values[i]));
-      if (withReplaced == 1) PutFormat(rec, 11, 9, "%9.2f", static_cast<double>(replaced[i]));
+      BlankRecord(rec, length, 'O');
+      PutFormat(rec, NullRecord::kInForce, "%9.2f", static_cast<double>(values[i]));
+      if (withReplaced == 1) PutFormat(rec, NullRecord::kReplaced, "%9.2f", static_cast<double>(replaced[i]));
     }
   }
   return static_cast<size_t>(channels) * static_cast<size_t>(length);
@@ -134,8 +137,9 @@ size_t FormatRz56Reading(char* out) { return FormatRz56Reading(out, LinkState.fr
 
 size_t FormatRz56Reading(char* out, const unsigned char* frame) {
   const int length = RecordLength();
+  constexpr survey::Field kFrame = Rz56ReadingRecord::kFrame;
   char* rec = BlankRecord(out, length);
-  memcpy(rec, frame, kRz56FrameBytes);  // binary bytes: copied, never read as text
+  memcpy(rec + kFrame.pos, frame, kFrame.width);  // binary bytes: copied, never read as text
   survey::PutTick(rec, length, LinkState.lastRz56Tick.load());
   return static_cast<size_t>(length);
 }

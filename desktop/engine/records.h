@@ -22,6 +22,34 @@ namespace desktop {
 using survey::kRecordMax;
 constexpr int kRz56FrameBytes = 13;  // the tag and 12 binary bytes
 
+// The RZ56 builds' header record: the sensor size in the dipole's place and the conversion variant.
+struct Rz56HeaderFields {
+  static constexpr survey::Field kSensorSize{16, 1};
+  static constexpr survey::Field kVariant{20, 1};
+};
+// 'O' right after the header name record, one per channel: the null offset, and in the RZ56-MK2
+// build the QC coil code and the channel's QC value.
+struct HeaderNullRecord {
+  static constexpr survey::Field kNullOffset{1, 9};  // "%9.2f"
+  static constexpr survey::Field kQcCode{10, 1};     // 'N', 'I' or 'E'
+  static constexpr survey::Field kQcValue{11, 9};    // "%9.2f"
+};
+// 'O' after a line block or a nulling, one per channel: the null offset in force and the one it
+// replaced.
+struct NullRecord {
+  static constexpr survey::Field kInForce{1, 9};    // "%9.2f"
+  static constexpr survey::Field kReplaced{11, 9};  // "%9.2f"
+};
+// 'I' after a QC check, one per channel: the QC coil code and the channel's value.
+struct QcRecord {
+  static constexpr survey::Field kQcCode{1, 1};  // 'I' or 'E'
+  static constexpr survey::Field kValue{2, 9};   // "%9.2f"
+};
+// An RZ56 reading: the frame's tag and 12 binary bytes, then the tick with no blank between.
+struct Rz56ReadingRecord {
+  static constexpr survey::Field kFrame{0, kRz56FrameBytes};
+};
+
 // The record length in force: 26 when BuildConfig.recordLength says so, else 24.
 int RecordLength();
 
@@ -32,7 +60,7 @@ size_t FormatFileHeader(char* out);
 size_t FormatLineHeader(char* out, const SYSTEMTIME& now);
 // One record per channel of the build (four, two in the RZ56 build; none in the others): qc
 // nonzero QC records of the QC code and `values`; qc 0 null records of `values`, with `replaced`
-// in bytes 11-19 when withReplaced is 1 and blanks otherwise.
+// in their field when withReplaced is 1 and blanks otherwise.
 size_t FormatNullQcRecords(char* out, int qc, int withReplaced, const float values[4], const float replaced[4]);
 // The frame's tag and 12 bytes from LinkState.frame (or the frame given), then LinkState.lastRz56Tick.
 size_t FormatRz56Reading(char* out);

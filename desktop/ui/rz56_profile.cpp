@@ -11,6 +11,7 @@
 
 #include "desktop/engine/line_walk.h"
 #include "desktop/engine/models.h"
+#include "desktop/engine/records.h"
 #include "desktop/engine/rz56_convert.h"
 #include "desktop/engine/rz56_frames.h"
 #include "desktop/engine/state.h"
@@ -59,12 +60,13 @@ void PlotRz56Point(HDC dc, const int32_t rows[kRz56Channels]) {
 
 namespace {
 
-// The replaced offset of a null record, the "%9.2f" number from character 11; false when the field
-// holds no finite number (a damaged record keeps the offset in force).
+// The replaced offset of a null record, its "%9.2f" field; false when the field holds no finite
+// number (a damaged record keeps the offset in force).
 bool ReplacedOffset(const unsigned char* record, float* offset) {
-  char text[10];
-  std::memcpy(text, record + 11, 9);
-  text[9] = 0;
+  constexpr survey::Field kReplaced = NullRecord::kReplaced;
+  char text[kReplaced.width + 1];
+  std::memcpy(text, record + kReplaced.pos, kReplaced.width);
+  text[kReplaced.width] = 0;
   char* end = nullptr;
   const double v = std::strtod(text, &end);
   if (end == text || !std::isfinite(v)) return false;
@@ -130,7 +132,7 @@ void RedrawRz56Profile(HWND window) {
   std::memcpy(r.offsets, Rz56Calibration.nullOffset, sizeof r.offsets);
   const int groupSize = std::clamp(ThisModel().nullChannels, 1, kRz56Channels);
   WalkCurrentLine([&](const unsigned char* record) {
-    const unsigned char tag = record[0];
+    const unsigned char tag = survey::TagOf(record);
     if (tag == 'O') {
       float offset = 0;
       const bool valid = ReplacedOffset(record, &offset);

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "handheld/engine/decoders.h"
@@ -14,12 +13,15 @@ namespace {
 
 using survey::BlankRecord;
 using survey::Digit;
+using survey::HeaderNameRecord;
 using survey::PutFormat;
 using survey::PutText;
 
 constexpr const char* kRz12ShortTag = "RZ12SH  ";
 
 void FormatHeaderRecord(char* rec, int length) {
+  using H = survey::HeaderRecord;
+  using Ice = IceHeaderFields;
   BlankRecord(rec, length);
   const ModelRow& row = BuildModel();
   const char* modelTag = row.modelTag;
@@ -27,46 +29,47 @@ void FormatHeaderRecord(char* rec, int length) {
     modelTag = SurveySettings.rz12Type == 1 ? kRz12ShortTag : kUnknownModelRow.modelTag;
   }
   const bool rz12Zol = row.iceOption && BuildConfig.zolOptionAvailable != 0;
-  memcpy(rec, modelTag, 8);
-  if (rz12Zol) rec[7] = 'i';
-  memcpy(rec + 8, row.formatTag, 4);
-  memcpy(rec + 12, SurveySettings.gpsEnabled != 0 ? "GPS" : "GRD", 3);
-  rec[15] = Digit(SurveySettings.displayUnits);
-  rec[16] = Digit(SurveySettings.dipole);
-  rec[17] = Digit(SurveySettings.surveyMode);
-  rec[18] = Digit(SurveySettings.component);
+  PutText(rec, H::kModelTag, modelTag, H::kModelTag.width);
+  if (rz12Zol) rec[Ice::kIceMark.pos] = 'i';
+  PutText(rec, H::kFormatTag, row.formatTag, H::kFormatTag.width);
+  PutText(rec, H::kPositionSource, SurveySettings.gpsEnabled != 0 ? "GPS" : "GRD", H::kPositionSource.width);
+  rec[H::kUnits.pos] = Digit(SurveySettings.displayUnits);
+  rec[H::kDipole.pos] = Digit(SurveySettings.dipole);
+  rec[H::kSurveyMode.pos] = Digit(SurveySettings.surveyMode);
+  rec[H::kComponent.pos] = Digit(SurveySettings.component);
   if (row.types == TypeChoice::kMk2) {
-    rec[19] = Digit(SurveySettings.mk2Type);
+    rec[H::kMk2Type.pos] = Digit(SurveySettings.mk2Type);
   } else if (rz12Zol) {
-    rec[19] = Digit(SurveySettings.zolEnabled);
-    rec[20] = SurveySettings.seaWaterIndex == 10 ? 'A' : Digit(SurveySettings.seaWaterIndex);
+    rec[Ice::kZolEnabled.pos] = Digit(SurveySettings.zolEnabled);
+    rec[Ice::kSeaWaterIndex.pos] = SurveySettings.seaWaterIndex == 10 ? 'A' : Digit(SurveySettings.seaWaterIndex);
   }
-  if (BuildConfig.storageRoot != 0) rec[length - 2] = ScreenLayout.portrait != 0 ? '3' : '2';
+  if (BuildConfig.storageRoot != 0) rec[H::PlatformMark(length).pos] = ScreenLayout.portrait != 0 ? '3' : '2';
 }
 
 void FormatHeaderNameRecord(char* rec, int length) {
-  BlankRecord(rec, length);
-  rec[0] = 'H';
-  PutText(rec, 2, 9, SurveyRun.dataFileName.data(), SurveyRun.dataFileName.size());
+  constexpr survey::Field kValue = HeaderNameRecord::kSamplingValue;
+  BlankRecord(rec, length, 'H');
+  PutText(rec, HeaderNameRecord::kFileName, SurveyRun.dataFileName.data(), SurveyRun.dataFileName.size());
   switch (SurveySettings.surveyMode) {
     case 0:
-      PutFormat(rec, 11, 7, "%7.3f", static_cast<double>(SurveySettings.readingInterval));
+      PutFormat(rec, kValue, "%7.3f", static_cast<double>(SurveySettings.readingInterval));
       break;
     case 1:
-      PutFormat(rec, 11, 7, "%7.3f", static_cast<double>(SurveySettings.stationIncrement));
+      PutFormat(rec, kValue, "%7.3f", static_cast<double>(SurveySettings.stationIncrement));
       break;
     case 2:
-      PutFormat(rec, 11, 7, "%7d", SurveySettings.samplesPerReading);
+      PutFormat(rec, kValue, "%7d", SurveySettings.samplesPerReading);
       break;
     default:  // no sampling value for an unknown mode
       break;
   }
 }
 
-// Wide text narrowed to CP1252 ('?' where it has no code), at most `width` (up to 11) characters.
+// Wide text narrowed to CP1252 ('?' where it has no code), at most `width` (up to an event's
+// text) characters.
 struct Narrowed {
   Narrowed(const wchar_t* text, int width) { plat::Narrow(text, bytes, width + 1); }
-  char bytes[12] = {};
+  char bytes[survey::EventRecord::kText.width + 1] = {};
 };
 
 }  // namespace
@@ -82,9 +85,9 @@ size_t FormatFileHeader(char* out) {
 
 size_t FormatLineHeader(char* out, const SYSTEMTIME& now) {
   const int length = RecordLength();
-  size_t bytes = survey::FormatLineBlock(out, length, Narrowed(SurveySettings.surveyLine, 8).bytes,
-                                         SurveySettings.startStation, SurveySettings.lineDirection,
-                                         SurveySettings.stationIncrement, now);
+  const Narrowed lineName(SurveySettings.surveyLine, survey::LineNameRecord::kName.width);
+  size_t bytes = survey::FormatLineBlock(out, length, lineName.bytes, SurveySettings.startStation,
+                                         SurveySettings.lineDirection, SurveySettings.stationIncrement, now);
   if (BuildModel().calibrates) bytes += FormatCalibrationRecords(out + bytes);
   return bytes;
 }
@@ -117,7 +120,8 @@ size_t FormatGpsRecords(char* out, size_t capacity, const char* sentence, uint32
 }
 
 size_t FormatEventRecord(char* out, const wchar_t* text, char kind, uint32_t tick) {
-  return survey::FormatEventRecord(out, RecordLength(), kind, Narrowed(text, 11).bytes, tick);
+  const Narrowed eventText(text, survey::EventRecord::kText.width);
+  return survey::FormatEventRecord(out, RecordLength(), kind, eventText.bytes, tick);
 }
 
 size_t FormatCalibrationRecords(char* out) {

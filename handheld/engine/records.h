@@ -30,6 +30,15 @@ using survey::kRz27Mk2FrameBytes;
 // The record length in force: 26 when BuildConfig.recordLength says so, else 24.
 int RecordLength();
 
+// What only the handheld writes into the header record: the RZ12 build with the ice option marks
+// its model tag and records whether the option is on and the sea-water index (the RZ27-MK2's type
+// digit stands in the option's place).
+struct IceHeaderFields {
+  static constexpr survey::Field kIceMark{7, 1};  // 'i', the model tag's last byte
+  static constexpr survey::Field kZolEnabled{19, 1};
+  static constexpr survey::Field kSeaWaterIndex{20, 1};  // '0' to '9', 'A' for 10
+};
+
 // Typed stations and station increments, clamped to what their record fields hold.
 using survey::TypedIncrement;
 using survey::TypedStation;

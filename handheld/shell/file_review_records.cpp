@@ -15,9 +15,14 @@ namespace handheld {
 
 namespace {
 
+using survey::CalibrationRecord;
+using survey::Field;
+using survey::HeaderRecord;
+using survey::LineFeedField;
+using survey::TagOf;
+
 constexpr int kChannels = 8;
 constexpr size_t kBlockBytes = 64 * 1024;
-constexpr int kNameMax = 8;
 
 // Every "%12.2f" field keeps its 12 characters (and its '.') within these bounds.
 constexpr double kFieldMin = -99999999.99;
@@ -31,22 +36,24 @@ float ClampedFloat(double v) {
   return static_cast<float>(std::clamp(v, -kMax, kMax));
 }
 
-double NumberAt(const unsigned char* record, int at) {
+// The decimal number that starts at (or after blanks from) byte `at` of a NUL-ended record; it may
+// run past its field.
+double NumberFrom(const unsigned char* record, int at) {
   return plat::ParseDecimal(reinterpret_cast<const char*>(record) + at);
 }
 
-// A fixed-width field of a row copied out and read as a decimal number.
-double RowNumber(const char* row, int at, int width) {
+// A field of a row copied out and read as a decimal number.
+double RowNumber(const char* row, Field field) {
   char text[16];
-  std::memcpy(text, row + at, static_cast<size_t>(width));
-  text[width] = 0;
+  std::memcpy(text, row + field.pos, static_cast<size_t>(field.width));
+  text[field.width] = 0;
   return plat::ParseDecimal(text);
 }
 
-int32_t RowInteger(const char* row, int at, int width) {
+int32_t RowInteger(const char* row, Field field) {
   char text[16];
-  std::memcpy(text, row + at, static_cast<size_t>(width));
-  text[width] = 0;
+  std::memcpy(text, row + field.pos, static_cast<size_t>(field.width));
+  text[field.width] = 0;
   return plat::atoi(text);
 }
 
@@ -88,14 +95,16 @@ int32_t ReadingsPerStation(int32_t model, int32_t surveyMode, int32_t dipole, in
 }
 
 ReviewHeader ParseReviewHeader(const unsigned char* record, int length, bool readIce) {
+  using Ice = IceHeaderFields;
   ReviewHeader h;
-  if (record == nullptr || length < 22) return h;
-  h.dipole = HeaderDigit(record[16]);
-  h.surveyMode = HeaderDigit(record[17]);
-  h.component = HeaderDigit(record[18]);
+  // Too short for the digits read and a line feed after them.
+  if (record == nullptr || length < Ice::kSeaWaterIndex.end() + 1) return h;
+  h.dipole = HeaderDigit(record[HeaderRecord::kDipole.pos]);
+  h.surveyMode = HeaderDigit(record[HeaderRecord::kSurveyMode.pos]);
+  h.component = HeaderDigit(record[HeaderRecord::kComponent.pos]);
   if (readIce) {
-    h.zolEnabled = HeaderDigit(record[19]);
-    if (h.zolEnabled == 1) h.seaWaterIndex = SeaWaterDigit(record[20]);
+    h.zolEnabled = HeaderDigit(record[Ice::kZolEnabled.pos]);
+    if (h.zolEnabled == 1) h.seaWaterIndex = SeaWaterDigit(record[Ice::kSeaWaterIndex.pos]);
   }
   return h;
 }
@@ -137,12 +146,13 @@ bool MemoryRecords::Next(unsigned char* record) {
 void ScanLines(RecordSource& records, int length, LineIndex& out) {
   out.offsets.clear();
   out.names.clear();
+  constexpr Field kName = survey::LineNameRecord::kName;
   unsigned char record[kRecordMax];
   for (int64_t offset = 0; records.Next(record); offset += length) {
-    if (record[0] != 'L') continue;
-    record[length - 1] = 0;
+    if (TagOf(record) != 'L') continue;
+    record[LineFeedField(length).pos] = 0;
     std::string name;
-    for (int i = 1; i <= kNameMax && i < length && record[i] != ' ' && record[i] != 0; ++i) {
+    for (int i = kName.pos; i < kName.end() && i < length && record[i] != ' ' && record[i] != 0; ++i) {
       name += static_cast<char>(record[i]);
     }
     out.offsets.push_back(offset);
@@ -188,15 +198,16 @@ void WalkLine(RecordSource& records, const WalkSettings& s, ScratchRows& rows, S
   const auto next = [&](bool& more) {
     if (more) more = records.Next(record);
     if (!more) std::memset(record, 0, sizeof record);
-    record[length - 1] = 0;
+    record[LineFeedField(length).pos] = 0;
     return more;
   };
   bool more = true;
   next(more);  // the line name
   next(more);
-  const double start = NumberAt(record, 1);
+  const double start = NumberFrom(record, survey::StartStationRecord::kStation.pos);
   next(more);
-  const double increment = NumberAt(record, 2);
+  // Read from just after the direction letter, over the blanks before the increment's field.
+  const double increment = NumberFrom(record, survey::IncrementRecord::kDirection.end());
 
   double station = start - increment;  // the line's first reading gets the start station
   float offsets[6] = {};
@@ -210,7 +221,7 @@ void WalkLine(RecordSource& records, const WalkSettings& s, ScratchRows& rows, S
   };
 
   while (next(more)) {
-    const unsigned char tag = record[0];
+    const unsigned char tag = TagOf(record);
     if (tag == 'L') break;
     if (tag == 'T' || tag == 't') {
       station += increment;
@@ -237,11 +248,11 @@ void WalkLine(RecordSource& records, const WalkSettings& s, ScratchRows& rows, S
         count = 0;
       }
     } else if (tag == 'O') {
-      const int i = record[1] - '1';
-      if (i >= 0 && i < 6) offsets[i] = ClampedFloat(NumberAt(record, 2));
+      const int i = record[CalibrationRecord::kNumber.pos] - '1';
+      if (i >= 0 && i < 6) offsets[i] = ClampedFloat(NumberFrom(record, CalibrationRecord::kInForce.pos));
     } else if (tag == 'S') {
       for (int k = 0; k < kGapRowsPerStationRecord; ++k) AppendGapRow(rows);
-      station = NumberAt(record, 1) - increment;
+      station = NumberFrom(record, survey::StationRecord::kStation.pos) - increment;
     }
     if (sink != nullptr && rows.values.size() >= kScratchFlushBytes) sink->Flush(rows);
   }
@@ -263,10 +274,10 @@ RowKind ParseSlotRows(const char* flagsRow, size_t got1, const char* valuesRow, 
     return RowKind::kGap;
   }
   slot.present = 1;
-  slot.station = ClampedFloat(RowNumber(flagsRow, 0, 12));
+  slot.station = ClampedFloat(RowNumber(flagsRow, kRowStation));
   for (int c = 0; c < n; ++c) {
-    slot.valid[c] = RowInteger(flagsRow, 12 + 2 * c, 2);
-    slot.value[c] = ClampedFloat(RowNumber(valuesRow, 12 + 12 * c, 12));
+    slot.valid[c] = RowInteger(flagsRow, RowFlag(c));
+    slot.value[c] = ClampedFloat(RowNumber(valuesRow, RowValue(c)));
   }
   return RowKind::kStation;
 }

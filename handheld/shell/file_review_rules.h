@@ -10,19 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "common/record_fields.h"
 #include "handheld/engine/screen_snapshot.h"
 
 namespace handheld {
 
 constexpr int kFlagsRowBytes = 29;    // LINE1.R1X: station, eight valid flags, line feed
 constexpr int kValuesRowBytes = 109;  // LINE2.R1X: station, eight values, line feed
+// The rows' fields: both begin with the station ("%12.2f", or "%12d" of -1 in a gap row), then
+// channel c's valid flag ("%2d") or value ("%12.2f").
+constexpr survey::Field kRowStation{0, 12};
+constexpr survey::Field RowFlag(int c) { return {12 + 2 * c, 2}; }
+constexpr survey::Field RowValue(int c) { return {12 + 12 * c, 12}; }
+static_assert(RowFlag(7).end() + 1 == kFlagsRowBytes && RowValue(7).end() + 1 == kValuesRowBytes);
 constexpr int kGapRowsPerStationRecord = 4;
 
 // ---- Header -----------------------------------------------------------------------------------
 
 // A header character read as a one-digit number; any other character reads 0.
 int32_t HeaderDigit(unsigned char c);
-// The sea-water index of header character 20: 'A' is 10, a digit its value, anything else 0.
+// The sea-water index of its header character: 'A' is 10, a digit its value, anything else 0.
 int32_t SeaWaterDigit(unsigned char c);
 // The readings that make up one station of a file recorded with these header values.
 int32_t ReadingsPerStation(int32_t model, int32_t surveyMode, int32_t dipole, int32_t component);
@@ -75,7 +82,8 @@ struct ReviewHeader {
   int32_t zolEnabled = 0;     // only read when the build asks for it
   int32_t seaWaterIndex = 0;  // set only when zolEnabled is 1
 };
-// Reads characters 16 to 18 (and, with readIce, 19 and 20) of a header record of `length` bytes.
+// Reads the dipole, survey-mode and component digits (and, with readIce, the ice option and the
+// sea-water index) of a header record of `length` bytes.
 ReviewHeader ParseReviewHeader(const unsigned char* record, int length, bool readIce);
 
 // The survey lines of a file: each 'L' record's offset and name, in file order.
