@@ -1,13 +1,14 @@
-// The fixture of both programs' end-to-end link tests: instrument-sim plays the instrument on a
-// pseudo-terminal under the program's COM port, and the program's reader thread announces its
-// frames to the test logging window, on the real clock.
-// What belongs to a program comes from its hooks, a type with:
-//   using Windows = ...;  the test logging window; Readings(windows): what it was handed
-//   kCom: the COM number the instrument port setting names
-//   UseBuild(model): the build; InstrumentPort(): LinkState.instrumentPort;
-//   OpenInstrumentPort(): as the run start opens it, 1 when open; PortOpened(): what the run start
-//   records after the open; ExpectReaderEnded(): the program's state once the reader has ended;
-//   Reset(): the program's state after a test.
+// Both programs' end-to-end link test: instrument-sim plays the instrument on a pseudo-terminal
+// under the program's COM port, and the program's reader thread announces its frames to the test
+// logging window, on the real clock.
+//
+// A program's link test includes this once, after its own headers and two names:
+//   namespace test_support { namespace links_program = desktop; }  // the program's namespace
+//   links_program::LinksHooks, what differs between the programs:
+//     using Windows = ...;  the test logging window; Readings(windows): what it was handed
+//     kCom: the COM number the instrument port setting names
+//     PortOpened(): what the run start records after the open
+//     ExpectReaderEnded(): the program's state once the reader has ended
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +23,11 @@
 #include "sim/instrument.h"
 #include "thread_windows.h"
 
-namespace test_support {
+namespace test_support::links_e2e {
+namespace {  // one program's tests per test file
+
+using namespace links_program;  // the state, the models, the port, the readers and their messages
+using Program = links_program::LinksHooks;
 
 // One model's run of the simulator.
 struct LinkStage {
@@ -35,12 +40,11 @@ struct LinkStage {
   uint64_t seed;
 };
 
-template <class Program>
-class LinksE2eTest : public ::testing::Test {
+class LinksE2e : public ::testing::Test {
  protected:
   void SetUp() override { plat::test::UseTempRoot(); }
   void TearDown() override {
-    Program::Reset();
+    ResetEngineState();
     plat::test::Reset();
   }
 
@@ -49,15 +53,16 @@ class LinksE2eTest : public ::testing::Test {
   // opens: the reader purges the port as it starts, which on a busy machine can be later than the
   // simulator's default of one period (47 ms for the RZ27-MK2) and would take the first frame.
   auto Run(const LinkStage& s) {
-    Program::UseBuild(s.modelIndex);
+    links_program::test::UseBuild(s.modelIndex);
+    SurveySettings.instrumentPort = Program::kCom - 1;
     const std::string com = std::to_string(Program::kCom);
     Child sim({INSTRUMENT_SIM_PATH, "--model", s.model, "--com", com, "--devdir", plat::DeviceDir(), "--count",
                std::to_string(s.frames), "--period", std::to_string(s.periodMs), "--start", "1000", "--garbage",
                "0.5", "--partial", "0.5", "--ramp", "--seed", std::to_string(s.seed)});
     const std::string link = sim.Line();
     EXPECT_EQ(link.rfind("COM" + com + " -> /dev/pts/", 0), 0u) << link;
-    typename Program::Windows windows;
-    EXPECT_EQ(Program::OpenInstrumentPort(), 1);  // the simulator starts streaming now
+    Program::Windows windows;
+    EXPECT_EQ(OpenInstrumentPort(), 1);  // as the run start opens it; the simulator starts streaming now
     Program::PortOpened();
     HANDLE reader = StartThread(s.reader);
     const auto limit = static_cast<DWORD>(s.periodMs * static_cast<double>(s.frames)) + 6000;
@@ -66,11 +71,39 @@ class LinksE2eTest : public ::testing::Test {
     windows.PumpUntil([&] { return !got.empty() && got.back().bytes == last; }, limit);
     EXPECT_EQ(sim.Wait(), 0);  // it has sent everything and lingered
     windows.PumpFor(100);
-    ClosePortField(Program::InstrumentPort());
+    ClosePortField(LinkState.instrumentPort);
     EXPECT_TRUE(JoinThread(reader));
     Program::ExpectReaderEnded();
     return got;
   }
 };
 
-}  // namespace test_support
+// 50 RZ12 frames at 91 ms, then 50 RZ27-MK2 frames at 47 ms, with garbage and partial frames
+// between them, on the program's COM port: every frame sent is announced once, in order, with its
+// bytes and ticks that never fall, and nothing else is announced.
+TEST_F(LinksE2e, EveryFrameOfBothModelsIsAnnouncedOnceInOrder) {
+  const LinkStage stages[] = {{"RZ12", kModelRz12, InstrumentReaderThread, WM_READING, 50, 91, 3},
+                              {"RZ27MK2", kModelRz27Mk2, Rz27Mk2ReaderThread, WM_RZ27MK2_READING, 50, 47, 4}};
+  for (const LinkStage& s : stages) {
+    SCOPED_TRACE(std::string(s.model) + " on COM" + std::to_string(Program::kCom));
+    const auto got = Run(s);
+    sim::InstrumentOptions o;
+    o.model = s.modelIndex;
+    o.ramp = true;
+    sim::InstrumentStream expected(o);
+    const size_t kept = static_cast<size_t>(sim::KeptLength(o));
+    ASSERT_EQ(got.size(), static_cast<size_t>(s.frames));
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].msg, s.msg);
+      EXPECT_EQ(got[i].bytes, expected.Frame(static_cast<long>(i)).substr(0, kept)) << i;
+      // A reader that was held up reads two buffered frames within one millisecond, so ticks
+      // never fall but may tie.
+      if (i > 0) {
+        EXPECT_GE(got[i].frameTick, got[i - 1].frameTick) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace test_support::links_e2e
