@@ -4,9 +4,11 @@
 // GPS and event records among its readings, the redraw from the file, and what the plot shows
 // (each shown channel's pixels, the polylines of a channel).
 //
-// A program's profile test includes this once, after its own headers and two names:
+// A program's profile test includes this once, after its own headers and two names, and so runs the
+// cases written here:
 //   namespace test_support { namespace profile_program = desktop; }  // the program's namespace
 //   profile_program::ProfileHooks, what differs between the programs:
+//     SetUp(): the layer a case starts on
 //     UseBuild(model): the build, with the drive root and clock a run needs
 //     OpenScreen(portrait): the stand-in screen; its CurveWnd, null when it could not be made
 //       (the handheld then takes its model's default settings, which follow from the screen)
@@ -14,6 +16,8 @@
 //       redraw; NewestColumn(): the newest point's column
 //     CreateDataFile(): the run's data file; WriteEvent(text): an event record of `text`
 //     Decode(): the reading handler's decode of LinkState.frame
+//     Rz12Frame(i): reading i of a ramp of RZ12 frames whose channels 0 and 2 lie clear of the grid
+//     kOldestFirst: whether the redraw draws each piece of curve from its oldest point
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@ constexpr const COLORREF* kColours = survey::test::kTraceColours;
 
 class ProfileRunTest : public ::testing::Test {
  protected:
+  void SetUp() override { Program::SetUp(); }
   void TearDown() override {
     ResetEngineState();
     plat::test::Reset();
@@ -142,6 +147,14 @@ class ProfileRunTest : public ::testing::Test {
     return out;
   }
 
+  // The newest and the oldest point of a piece of curve as the redraw drew it.
+  static const POINT& Newest(const std::vector<POINT>& piece) {
+    return Program::kOldestFirst ? piece.back() : piece.front();
+  }
+  static const POINT& Oldest(const std::vector<POINT>& piece) {
+    return Program::kOldestFirst ? piece.front() : piece.back();
+  }
+
   // A repaint, then the redraw from the file with the drawing log on.
   void Redraw() {
     Program::Repaint(curve_);
@@ -154,6 +167,32 @@ class ProfileRunTest : public ::testing::Test {
   HWND curve_ = nullptr;
   uint32_t tick_ = Program::kStartTick;
 };
+
+// Ten readings, a station record and ten more: every curve is drawn in two pieces of ten points,
+// the newer one reaching the newest column; the station record leaves 2 columns more between the
+// pieces than one reading does, and no curve crosses the column between them.
+TEST_F(ProfileRunTest, AStationRecordBreaksEveryCurveAndLeavesTwoMoreColumns) {
+  Start(kModelRz12);
+  for (int i = 0; i < 10; ++i) Live(Program::Rz12Frame(i));
+  SurveyRun.station = 125.0;
+  ASSERT_TRUE(WriteStationRecord());
+  ASSERT_TRUE(WriteTimeRecord());
+  for (int i = 10; i < 20; ++i) Live(Program::Rz12Frame(i));
+  Redraw();
+  const int newest = Program::NewestColumn();
+  for (int channel : {0, 2}) {
+    SCOPED_TRACE(channel);
+    const std::vector<std::vector<POINT>> lines = Polylines(channel);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].size(), 10u);
+    ASSERT_EQ(lines[1].size(), 10u);
+    EXPECT_EQ(Newest(lines[0]).x, newest);
+    EXPECT_EQ(Oldest(lines[0]).x, newest - 18);
+    EXPECT_EQ(Newest(lines[1]).x, newest - 22);
+    EXPECT_EQ(Oldest(lines[1]).x, newest - 40);
+    EXPECT_TRUE(survey::test::RowsOfColour(curve_, newest - 20, kColours[channel]).empty());
+  }
+}
 
 }  // namespace
 }  // namespace test_support::profile_run

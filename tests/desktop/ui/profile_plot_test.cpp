@@ -66,6 +66,8 @@ std::string Mk2Frame(int i) {
 // The desktop's part of the profile fixture.
 struct ProfileHooks {
   static constexpr uint32_t kStartTick = desktop::kStartTick;
+  static constexpr bool kOldestFirst = true;  // each piece as the live plot drew it
+  static void SetUp() {}  // UseBuild takes the drive root and the clock
   static void UseBuild(int model) {
     test::UseBuild(model);
     test::UseDesktopRoot();
@@ -81,6 +83,7 @@ struct ProfileHooks {
   static int NewestColumn() { return kNewest; }
   static bool CreateDataFile() { return SurveyRun.dataFile.Create("C:\\RUN.DAT"); }
   static bool WriteEvent(const char* text, char tag) { return WriteEventRecord(text, tag); }
+  static std::string Rz12Frame(int i) { return desktop::Rz12Frame(i); }
   static void Decode() {
     char dipole = 0;
     char marker = 0;
@@ -256,26 +259,6 @@ TEST_F(ProfileTest, MoreReadingsThanColumnsDrawsTheNewest376AndTheNextRecordGoes
   ASSERT_EQ(after.size(), before.size() + 24);
   EXPECT_EQ(after.compare(0, before.size(), before), 0);
   EXPECT_EQ(after.substr(before.size(), 12), Rz12Frame(400));
-}
-
-TEST_F(ProfileTest, AStationRecordBreaksEveryCurveAndLeavesTwoMoreColumns) {
-  Start(kModelRz12);
-  for (int i = 0; i < 10; ++i) Live(Rz12Frame(i));
-  SurveyRun.station = 125.0;
-  ASSERT_TRUE(WriteStationRecord());
-  ASSERT_TRUE(WriteTimeRecord());
-  for (int i = 10; i < 20; ++i) Live(Rz12Frame(i));
-  Redraw();
-  for (int channel : {0, 2}) {
-    const std::vector<std::vector<POINT>> lines = Polylines(channel);
-    ASSERT_EQ(lines.size(), 2u);
-    ASSERT_EQ(lines[0].size(), 10u);
-    ASSERT_EQ(lines[1].size(), 10u);
-    EXPECT_EQ(lines[0].back().x, kNewest);
-    EXPECT_EQ(lines[0].front().x, kNewest - 18);
-    EXPECT_EQ(lines[1].back().x, kNewest - 22);
-    EXPECT_TRUE(RowsOfColour(curve_, kNewest - 20, kColours[channel]).empty());
-  }
 }
 
 // RZ45 "6 readings": six readings per station of the 10 m vertical coils (channel 0) give six

@@ -68,6 +68,16 @@ std::string Mk2Frame(int i) {
 // The handheld's part of the profile fixture.
 struct ProfileHooks {
   static constexpr uint32_t kStartTick = handheld::kStartTick;
+  static constexpr bool kOldestFirst = false;  // each piece from its newest point
+  // A fresh layer with a screen of the orientation, drive root and clock.
+  static void Fresh(bool portrait) {
+    ResetEngineState();
+    plat::test::Reset(plat::Profile::Handheld, portrait ? plat::test::Screen{240, 320} : plat::test::Screen{320, 240});
+    plat::test::UseTempRoot();
+    plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2013, 3, 5, 14, 7, 9),
+                                plat::test::ClockMode::Manual);
+  }
+  static void SetUp() { Fresh(false); }
   static void UseBuild(int model) { test::UseBuild(model); }  // on the layer of Fresh
   static HWND OpenScreen(bool portrait) {
     const HWND curve = test::OpenPlotScreen(portrait, kPlotHeight).curve;
@@ -80,6 +90,7 @@ struct ProfileHooks {
   static bool WriteEvent(const char* text, char tag) {
     return WriteEventRecord(std::wstring(text, text + std::strlen(text)).c_str(), tag);
   }
+  static std::string Rz12Frame(int i) { return handheld::Rz12Frame(i); }
   // With the ice thickness of a horizontal reading when the conversion is on.
   static void Decode() {
     char dipole, marker;
@@ -115,16 +126,8 @@ using test_support::profile_run::kColours;
 
 class RedrawTest : public test_support::profile_run::ProfileRunTest {
  protected:
-  void SetUp() override { Fresh(); }
-
-  // A fresh layer with a screen of the orientation, drive root and clock (for each case).
-  void Fresh(bool portrait = false) {
-    ResetEngineState();
-    plat::test::Reset(plat::Profile::Handheld, portrait ? plat::test::Screen{240, 320} : plat::test::Screen{320, 240});
-    plat::test::UseTempRoot();
-    plat::test::UseVirtualClock(kStartTick, plat::test::MakeSystemTime(2013, 3, 5, 14, 7, 9),
-                                plat::test::ClockMode::Manual);
-  }
+  // A fresh layer for a case of a table.
+  static void Fresh(bool portrait = false) { ProfileHooks::Fresh(portrait); }
   static int NewestColumn() { return ProfileHooks::NewestColumn(); }
 };
 
@@ -260,27 +263,6 @@ TEST_F(RedrawTest, MoreReadingsThanColumnsDrawsTheNewestOnesAndTheNextRecordGoes
   ASSERT_EQ(after.size(), before.size() + 24);
   EXPECT_EQ(after.compare(0, before.size(), before), 0);
   EXPECT_EQ(after.substr(before.size(), 12), Rz12Frame(200));
-}
-
-TEST_F(RedrawTest, AStationRecordBreaksEveryCurveAndLeavesTwoMoreColumns) {
-  Start(kModelRz12);
-  for (int i = 0; i < 10; ++i) Live(Rz12Frame(i));
-  SurveyRun.station = 125.0;
-  ASSERT_TRUE(WriteStationRecord());
-  ASSERT_TRUE(WriteTimeRecord());
-  for (int i = 10; i < 20; ++i) Live(Rz12Frame(i));
-  Redraw();
-  for (int channel : {0, 2}) {
-    const std::vector<std::vector<POINT>> lines = Polylines(channel);
-    ASSERT_EQ(lines.size(), 2u);
-    ASSERT_EQ(lines[0].size(), 10u);
-    ASSERT_EQ(lines[1].size(), 10u);
-    EXPECT_EQ(lines[0].front().x, 270);
-    EXPECT_EQ(lines[0].back().x, 252);
-    EXPECT_EQ(lines[1].front().x, 248);
-    EXPECT_EQ(lines[1].back().x, 230);
-    EXPECT_TRUE(test::RowsOfColour(curve_, 250, kColours[channel]).empty());
-  }
 }
 
 TEST_F(RedrawTest, ManualStationReadingsShareAColumnAndTheirListsGrowBeyondAnyFixedSize) {
