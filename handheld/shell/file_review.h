@@ -68,8 +68,10 @@ void ResetFileReview();  // tests only
 
 // ---- The file and its lines -----------------------------------------------------------------
 
-// The open dialog over `owner`; a chosen file is opened (created empty when missing) into
-// FileReview.file and FileReview.open becomes 1; a cancel turns 1 into 2.
+// The open dialog over `owner`; a chosen file is opened for reading into FileReview.file and
+// FileReview.open becomes 1. Only an existing file opens: a missing or unreadable one leaves
+// FileReview.file invalid, which the line index and the walk read as a file without lines, and
+// nothing is created. A cancel turns 1 into 2.
 void OpenReviewFile(HWND owner);
 // Header values, readings per station and the line table of the file; fills the line box (emptied
 // by the caller) and selects its first entry.
