@@ -20,4 +20,6 @@ const ModelRow& BuildModel() { return ModelRowOf(BuildConfig.modelIndex); }
 
 bool IceBuild() { return BuildModel().iceOption && BuildConfig.zolOptionAvailable == 1; }
 
+bool EnterPausesInPortrait() { return BuildModel().ownPauseKeys && ScreenLayout.portrait == 1; }
+
 }  // namespace handheld

@@ -316,4 +316,10 @@ const ModelRow& BuildModel();
 // Whether the build has the ice-thickness option: a model that can have it, with the switch on.
 bool IceBuild();
 
+// SurveySettings.pauseKey of "<Enter>".
+inline constexpr int32_t kPauseEnter = 2;
+// Whether the pause key is always "<Enter>": a build with its own pause keys (the RZ27-MK2) in
+// portrait. It then starts as "<Enter>", and the logger setup stores it whatever is chosen.
+bool EnterPausesInPortrait();
+
 }  // namespace handheld

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/list_settings.h"
 #include "common/settings_file.h"
 #include "handheld/engine/scale.h"
 #include "handheld/engine/state.h"
@@ -58,10 +59,32 @@ constexpr Field F(float* v) { return {Kind::kFloat, v}; }
 constexpr Field F(double* v) { return {Kind::kDouble, v}; }
 constexpr Field F(wchar_t* v) { return {Kind::kText, v}; }
 
+// The list an integer line's value indexes. A value outside it loads as the build's start value
+// (ListedValue), so what the setup dialogs and the logging window show and what a run does agree.
+enum class OfList : uint8_t {
+  kNone,        // no list: the value as read
+  kTwo,         // 0 and 1: off/on and no/yes, the RZ12 type, the units, a channel shown or not,
+                // the GPS data and stop bits, the line sequence, the soft marker
+  kSeaWater,    // 0 to 10: 2000 to 3000 mS/m
+  kComPort,     // 0 to 11: COM1 to COM12
+  kPauseKey,    // 0 to 3
+  kWidth,       // 1 to 4 pixels
+  kGrid,        // the build's grid entries
+  kBaud,        // 0 to 5
+  kParity,      // 0 to 2
+  kSurveyMode,  // the build's survey modes
+  kComponent,   // the build's components in the survey mode read before it
+  kDipole,      // the build's dipoles in that survey mode
+  kMk2Type,     // 1 and 2
+  kDirection,   // 0 to 3
+  kMarkerPort,  // 0 (none) and the eleven ports of the marker list
+};
+
 struct SettingsLine {
   When when;
   Field field;
   After after;
+  OfList list = OfList::kNone;
 };
 
 constexpr When A = When::kAlways;
@@ -70,32 +93,32 @@ constexpr SurveySettingsData& S = SurveySettings;
 
 // Every value line of the file, in file order; WriteSettings and ReadSettings both walk it.
 constexpr SettingsLine kLines[] = {
-    {When::kRz12, F(&S.rz12Type), N},
-    {When::kIce, F(&S.zolEnabled), N},
-    {When::kIce, F(&S.showIceProfile), N},
-    {When::kIce, F(&S.seaWaterIndex), N},
+    {When::kRz12, F(&S.rz12Type), N, OfList::kTwo},
+    {When::kIce, F(&S.zolEnabled), N, OfList::kTwo},
+    {When::kIce, F(&S.showIceProfile), N, OfList::kTwo},
+    {When::kIce, F(&S.seaWaterIndex), N, OfList::kSeaWater},
     {When::kIce, F(&S.iceScaleMin), N},
     {When::kIce, F(&S.iceScaleMax), After::kPxPerUnitIce},
-    {A, F(&S.displayUnits), N},
-    {A, F(&S.instrumentPort), N},
-    {A, F(&S.audio), N},
-    {A, F(&S.pauseKey), N},
-    {A, F(&S.traceVisible[0]), N},
-    {A, F(&S.traceVisible[1]), N},
-    {A, F(&S.traceVisible[2]), N},
-    {A, F(&S.traceVisible[3]), N},
-    {A, F(&S.traceVisible[4]), N},
-    {A, F(&S.traceVisible[5]), N},
-    {A, F(&S.traceVisible[6]), N},
-    {A, F(&S.traceVisible[7]), N},
-    {A, F(&S.traceThickness[0]), N},
-    {A, F(&S.traceThickness[1]), N},
-    {A, F(&S.traceThickness[2]), N},
-    {A, F(&S.traceThickness[3]), N},
-    {A, F(&S.traceThickness[4]), N},
-    {A, F(&S.traceThickness[5]), N},
-    {A, F(&S.traceThickness[6]), N},
-    {A, F(&S.traceThickness[7]), N},
+    {A, F(&S.displayUnits), N, OfList::kTwo},
+    {A, F(&S.instrumentPort), N, OfList::kComPort},
+    {A, F(&S.audio), N, OfList::kTwo},
+    {A, F(&S.pauseKey), N, OfList::kPauseKey},
+    {A, F(&S.traceVisible[0]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[1]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[2]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[3]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[4]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[5]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[6]), N, OfList::kTwo},
+    {A, F(&S.traceVisible[7]), N, OfList::kTwo},
+    {A, F(&S.traceThickness[0]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[1]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[2]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[3]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[4]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[5]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[6]), N, OfList::kWidth},
+    {A, F(&S.traceThickness[7]), N, OfList::kWidth},
     {A, F(&S.traceColour[0]), N},
     {A, F(&S.traceColour[1]), N},
     {A, F(&S.traceColour[2]), N},
@@ -104,22 +127,22 @@ constexpr SettingsLine kLines[] = {
     {A, F(&S.traceColour[5]), N},
     {A, F(&S.traceColour[6]), N},
     {A, F(&S.traceColour[7]), N},
-    {A, F(&S.gridScale), N},
+    {A, F(&S.gridScale), N, OfList::kGrid},
     {A, F(&S.scale1Min), N},
     {A, F(&S.scale1Max), After::kPxPerUnit0},
     {A, F(&S.scale2Min), N},
     {A, F(&S.scale2Max), After::kPxPerUnit1},
-    {A, F(&S.gpsEnabled), N},
-    {A, F(&S.gpsPort), N},
-    {A, F(&S.gpsBaudIndex), N},
-    {A, F(&S.gpsDataBitsIndex), N},
-    {A, F(&S.gpsParityIndex), N},
-    {A, F(&S.gpsStopBitsIndex), N},
-    {A, F(&S.surveyMode), After::kSurveyModeChoice},
-    {A, F(&S.component), N},
-    {A, F(&S.dipole), N},
+    {A, F(&S.gpsEnabled), N, OfList::kTwo},
+    {A, F(&S.gpsPort), N, OfList::kComPort},
+    {A, F(&S.gpsBaudIndex), N, OfList::kBaud},
+    {A, F(&S.gpsDataBitsIndex), N, OfList::kTwo},
+    {A, F(&S.gpsParityIndex), N, OfList::kParity},
+    {A, F(&S.gpsStopBitsIndex), N, OfList::kTwo},
+    {A, F(&S.surveyMode), After::kSurveyModeChoice, OfList::kSurveyMode},
+    {A, F(&S.component), N, OfList::kComponent},
+    {A, F(&S.dipole), N, OfList::kDipole},
     {A, F(&S.samplesPerReading), N},
-    {When::kMk2, F(&S.mk2Type), N},
+    {When::kMk2, F(&S.mk2Type), N, OfList::kMk2Type},
     {When::kMk2, {Kind::kMk2Offset, &S.mk2Offset[0]}, N},
     {When::kMk2, {Kind::kMk2Offset, &S.mk2Offset[1]}, N},
     {When::kMk2, {Kind::kMk2Offset, &S.mk2Offset[2]}, N},
@@ -132,12 +155,12 @@ constexpr SettingsLine kLines[] = {
     {A, F(&S.readingInterval), After::kSampleDivisor},
     {A, F(S.surveyLine), N},
     {A, F(&S.lineIncrement), N},
-    {A, F(&S.lineSequence), N},
-    {A, F(&S.lineDirection), N},
+    {A, F(&S.lineSequence), N, OfList::kTwo},
+    {A, F(&S.lineDirection), N, OfList::kDirection},
     {A, F(&S.startStation), After::kStation},
     {A, {Kind::kStationIncrement, &S.stationIncrement}, After::kKeptIncrement},
-    {When::kMk2, F(&S.softMarker), N},
-    {When::kMk2, F(&S.markerPort), N},
+    {When::kMk2, F(&S.softMarker), N, OfList::kTwo},
+    {When::kMk2, F(&S.markerPort), N, OfList::kMarkerPort},
 };
 
 constexpr int32_t kModeAuto = 0;
@@ -159,6 +182,81 @@ bool Applies(When when) {
       return BuildModel().calibrates;
   }
   return false;
+}
+
+// The values the list of a line holds, in the build in force; the component and dipole lists
+// follow the survey mode already read (it comes first in the file).
+survey::ListRange RangeOfList(OfList list) {
+  const ModelRow& row = BuildModel();
+  switch (list) {
+    case OfList::kNone:
+      break;
+    case OfList::kTwo:
+      return {0, 2};
+    case OfList::kSeaWater:
+      return {0, 11};
+    case OfList::kComPort:
+      return survey::RangeOf(survey::ComPortList());
+    case OfList::kPauseKey:
+      return {0, 4};
+    case OfList::kWidth:
+      return survey::RangeOf(survey::WidthList(), 1);
+    case OfList::kGrid:
+      // One scale has no grid list; a pair has two entries, and the ice option adds its own.
+      if (row.scales == ScaleChoice::kConductivity) return {0, 1};
+      return {0, IceBuild() ? 3 : 2};
+    case OfList::kBaud:
+      return survey::RangeOf(survey::BaudList());
+    case OfList::kParity:
+      return survey::RangeOf(survey::ParityList());
+    case OfList::kSurveyMode:
+      return {0, 3};
+    case OfList::kComponent:
+      return survey::ComponentRange(row.components == ComponentChoice::kRz12,
+                                    row.components == ComponentChoice::kShortOrLong, SurveySettings.surveyMode);
+    case OfList::kDipole:
+      return survey::DipoleRange(row.dipoles == DipoleChoice::kVerticalHorizontal,
+                                 row.dipoles == DipoleChoice::kSeparations, SurveySettings.surveyMode);
+    case OfList::kMk2Type:
+      return {1, 2};
+    case OfList::kDirection:
+      return survey::RangeOf(survey::DirectionList());
+    case OfList::kMarkerPort:
+      return {0, 12};
+  }
+  return {0, 0};  // not asked: a line without a list keeps what it read
+}
+
+// The build's start values, as start-up sets them before the load: the initial values, the
+// model's start component and dipole, and "<Enter>" for a pause key that is always "<Enter>".
+SurveySettingsData StartValues() {
+  SurveySettingsData start;
+  if (KnownModel(BuildConfig.modelIndex)) {
+    start.component = BuildModel().startComponent;
+    start.dipole = BuildModel().startDipole;
+  }
+  if (EnterPausesInPortrait()) start.pauseKey = kPauseEnter;
+  return start;
+}
+
+// The value a list line loads: the value read when its list holds it, else the build's start
+// value. The two-mode lists hold Auto and their second mode: the ZOL12 takes a stored Manual as
+// its second mode (Wheel), as its survey setup does; the RZ27-MK2 has no Wheel.
+int32_t ListedValue(OfList list, int32_t read, const int32_t* field) {
+  bool held = RangeOfList(list).Holds(read);
+  if (list == OfList::kSurveyMode) {
+    switch (BuildModel().modes) {
+      case ModeChoice::kTwoSecondWheel:
+        if (read == kModeManual) return kModeWheel;
+        break;
+      case ModeChoice::kTwoSecondManual:
+        held = held && read != kModeWheel;
+        break;
+      case ModeChoice::kThree:
+        break;
+    }
+  }
+  return held ? read : survey::SameSetting(SurveySettings, field, StartValues());
 }
 
 using survey::FittedLength;
@@ -311,6 +409,10 @@ void ReadSettings(SettingsBytes& in) {
         more = false;  // the file ended early: the rest keep the values in force
       } else {
         ParseLine(l.field, line);
+        if (l.list != OfList::kNone) {
+          auto* value = static_cast<int32_t*>(l.field.value);
+          *value = ListedValue(l.list, *value, value);
+        }
       }
     }
     Recompute(l.after);

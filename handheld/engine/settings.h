@@ -27,7 +27,9 @@ bool WriteSettings(HANDLE file);
 using survey::SettingsBytes;
 
 // Reads the value lines in file order and runs the recomputations on the way. Lines missing at the
-// end of the file keep the values in force; the recomputations still run.
+// end of the file keep the values in force; the recomputations still run. A setting that indexes a
+// list (a choice of a setup dialog, a survey mode, a port) loads as the build's start value when
+// its list does not hold the stored value.
 void ReadSettings(SettingsBytes& in);
 
 // One line into buf (kSettingsLineMax bytes); its length, or -1 at the end (survey::ReadLine).

@@ -20,7 +20,6 @@ constexpr int kInstrumentPortList = 823;
 constexpr int kUnitsList = 824;
 constexpr int kAudioList = 825;
 constexpr int kPauseKeyList = 826;
-constexpr int32_t kPauseEnter = 2;
 
 constexpr int kGpsInputList = 720;
 constexpr int kGpsPortList = 721;
@@ -33,8 +32,6 @@ constexpr int kMonitorGpsOutput = 729;
 TypeChoice Types() { return BuildModel().types; }
 // The calibrating model has the marker port and soft marker lists.
 bool MarkerLists() { return BuildModel().calibrates; }
-// The model with its own pause keys always pauses on <Enter> in portrait.
-bool EnterPausesInPortrait() { return BuildModel().ownPauseKeys && ScreenLayout.portrait == 1; }
 
 void EnableIceLists(HWND dialog, bool enable) {
   EnableWindow(GetDlgItem(dialog, kSeaWaterList), enable ? TRUE : FALSE);

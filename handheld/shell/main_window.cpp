@@ -156,7 +156,7 @@ LRESULT MainOnCreate(HWND window, UINT, WPARAM, LPARAM) {
   BuildConfig.recordLength = BuildModel().recordLength;
   if (GetTickCount() > kUptimeLimitMs) MainMenu.uptimeExceeded = 1;
   // The settings file read below overrides this; a new file gets it.
-  if (BuildModel().ownPauseKeys && ScreenLayout.portrait == 1) SurveySettings.pauseKey = 2;
+  if (EnterPausesInPortrait()) SurveySettings.pauseKey = kPauseEnter;
 
   AppWindows.fontNormal = MakeFont(FW_NORMAL);
   AppWindows.fontBold = MakeFont(FW_BOLD);

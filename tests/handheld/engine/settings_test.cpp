@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -18,6 +19,9 @@
 #include "handheld/engine/scale.h"
 #include "handheld/engine/state.h"
 #include "handheld/engine/timing.h"
+#include "handheld/logging/logging.h"
+#include "handheld/logging/meter_reading.h"
+#include "handheld/shell/setup_dialogs.h"
 
 namespace handheld {
 namespace {
@@ -88,7 +92,8 @@ void FreshSettings() {
   StartUpDefaults();
 }
 
-// A value other than the initial one in every field, of every line kind.
+// A value other than the initial one in every field, of every line kind, each inside its list in
+// the RZ12 (with or without the ice option) and RZ27-MK2 builds.
 void SetNonDefaults() {
   SurveySettingsData& s = SurveySettings;
   s.rz12Type = 1;
@@ -107,7 +112,7 @@ void SetNonDefaults() {
     s.traceColour[i] = RGB(30 * i, 255 - i, 7 * i + 1);
   }
   s.traceColour[7] = 0x80FF00FFu;  // beyond 2^31: written as the signed 32-bit value
-  s.gridScale = 2;
+  s.gridScale = BuildConfig.zolOptionAvailable == 1 ? 2 : 1;  // the ice option's own grid entry
   s.scale1Min = -12.5f;
   s.scale1Max = 987.25f;
   s.scale2Min = -3.125f;
@@ -120,7 +125,7 @@ void SetNonDefaults() {
   s.gpsStopBitsIndex = 1;
   s.surveyMode = 2;
   s.component = 1;
-  s.dipole = 5;
+  s.dipole = 1;
   s.samplesPerReading = 100;
   s.mk2Type = 1;
   for (int i = 0; i < 6; ++i) s.mk2Offset[i] = -1.5f + 0.25f * static_cast<float>(i);
@@ -493,10 +498,10 @@ TEST_F(SettingsFileTest, DamagedLinesLoadToDefinedValues) {
        [&] { EXPECT_STREQ(s.surveyLine, L"\u20AC\u0178\u00E9"); }},
       {"integer abc", {{kLineGpsPort, "abc"}}, false, [&] { EXPECT_EQ(s.gpsPort, 0); }},
       {"integer 0x10", {{kLineGpsPort, "0x10"}}, false, [&] { EXPECT_EQ(s.gpsPort, 0); }},
-      {"integer past 32 bits", {{kLineGpsPort, "99999999999"}}, false,
-       [&] { EXPECT_EQ(s.gpsPort, INT_MAX); }},
-      {"integer below 32 bits", {{kLineGpsPort, "-99999999999"}}, false,
-       [&] { EXPECT_EQ(s.gpsPort, INT_MIN); }},
+      {"integer past 32 bits", {{kLineSamples, "99999999999"}}, false,
+       [&] { EXPECT_EQ(s.samplesPerReading, INT_MAX); }},
+      {"integer below 32 bits", {{kLineSamples, "-99999999999"}}, false,
+       [&] { EXPECT_EQ(s.samplesPerReading, INT_MIN); }},
       {"colour -1", {{kLineColour0, "-1"}}, false, [&] { EXPECT_EQ(s.traceColour[0], 0xFFFFFFFFu); }},
       {"float inf", {{kLineScale1Max, "inf"}}, false, [&] { EXPECT_EQ(s.scale1Max, 0.0f); }},
       {"float nan", {{kLineScale1Max, "nan"}}, false, [&] { EXPECT_EQ(s.scale1Max, 0.0f); }},
@@ -512,8 +517,8 @@ TEST_F(SettingsFileTest, DamagedLinesLoadToDefinedValues) {
        [&] { EXPECT_EQ(SurveyRun.station, -1e300); }},
       {"survey mode out of range", {{kLineSurveyMode, "7"}, {kLineStationIncrement, "-4.000000"}}, false,
        [&] {
-         EXPECT_EQ(s.surveyModeChoice, 7);
-         EXPECT_EQ(s.stationIncrement, -4.0f);  // no kept increment: the line's value stays
+         EXPECT_EQ(s.surveyModeChoice, 0);      // outside the list: the start value, Auto
+         EXPECT_EQ(s.stationIncrement, 2.5f);  // and the increment kept for Auto
        }},
       {"interval 1e30", {{kLineInterval, "1e30"}}, false,
        [&] {
@@ -549,6 +554,166 @@ TEST_F(SettingsFileTest, DamagedLinesLoadToDefinedValues) {
     LoadSaveSettings(0);
     EXPECT_EQ(ReadBytes(path_), bytes);
     c.check();
+  }
+}
+
+// ---- List settings ---------------------------------------------------------------------------
+
+// The entry a setup list shows for a value (the list's first entry standing for `first`); -1 when
+// it shows none.
+int Entry(const TextList& list, int32_t value, int32_t first = 0) {
+  const int at = survey::ListPosition(value, first);
+  return at >= 0 && at < list.count ? at : -1;
+}
+
+// A setting that indexes a list loads as stored when its list holds the value and as the build's
+// start value when it does not, so the dialog that shows it has an entry for it and the run does
+// what that entry says. Each row stores one text in the line of one setting, in a file that holds
+// the build's start values and the row's survey mode; `shown` gives the entry the setting's setup
+// list selects, and `run` checks what a run takes from it.
+TEST_F(SettingsFileTest, ListSettingsOutsideTheirListsLoadTheirStartValues) {
+  using Shown = std::function<int(int32_t)>;
+  SurveySettingsData& s = SurveySettings;
+  auto model = [] { return BuildConfig.modelIndex; };
+  auto mode = [&s] { return s.surveyMode; };
+  const Shown onOff = [](int32_t v) { return Entry(survey::OnOffList(), v); };
+  const Shown port = [](int32_t v) { return Entry(survey::ComPortList(), v); };
+  const Shown surveyMode = [&](int32_t v) {
+    const int entry = SurveyModeEntryOf(model(), v);
+    return entry >= 0 && SurveyModeOfEntry(model(), entry) == v ? entry : -1;  // the entry stands for it
+  };
+  const Shown component = [&](int32_t v) {
+    const int at = ComponentIndexOf(model(), mode(), v);
+    return at >= 0 && at < ComponentList(model(), mode()).count ? at : -1;
+  };
+  const Shown dipole = [&](int32_t v) { return Entry(DipoleList(model(), mode()), v); };
+  const Shown grid = [&](int32_t v) { return Entry(GridList(model(), BuildConfig.zolOptionAvailable), v); };
+  // What a run takes from the dipole and component: the mode field and the readings per station.
+  auto runShows = [&](const wchar_t* field, int32_t perStation) {
+    return [&s, field, perStation] {
+      SelectTraces();
+      EXPECT_EQ(ModeText(BuildConfig.modelIndex, s.dipole, s.component, s.surveyMode), field);
+      EXPECT_EQ(PlotState.groupsPerStation, perStation);
+      EXPECT_NE(std::count(std::begin(PlotState.traceShown), std::end(PlotState.traceShown), 1), 0);
+    };
+  };
+  constexpr int32_t kAuto = 0, kWheel = 1, kManual = 2;
+  const struct {
+    const char* name;
+    int model;
+    int zol;
+    int32_t mode;  // the survey mode stored beside the value
+    int32_t* field;
+    const char* stored;
+    int32_t loaded;
+    Shown shown;
+    std::function<void()> run;
+  } cases[] = {
+      // The case: six readings a station while the mode field stayed blank.
+      {"RZ45 dipole 7 in Manual", kModelRz45, 0, kManual, &s.dipole, "7", 0, dipole, runShows(L"Rdgs:1", 1)},
+      {"RZ45 last readings entry", kModelRz45, 0, kManual, &s.dipole, "5", 5, dipole, runShows(L"Rdgs:6", 6)},
+      {"RZ45 dipole -1", kModelRz45, 0, kAuto, &s.dipole, "-1", 0, dipole, runShows(L"M:V10", 1)},
+      // "Both" is a Manual entry: outside Manual the pair's lists hold Vertical and Horizontal.
+      {"RZ12 dipole Both in Auto", kModelRz12, 0, kAuto, &s.dipole, "2", 0, dipole, runShows(L"Mode:V", 1)},
+      {"RZ12 dipole Both in Manual", kModelRz12, 0, kManual, &s.dipole, "2", 2, dipole, runShows(L"Mode:B", 2)},
+      {"RZ27-MK2 dipole 3 in Manual", kModelRz27Mk2, 0, kManual, &s.dipole, "3", 0, dipole, nullptr},
+      {"RZ27-DD dipole 3", kModelRz27Dd, 0, kAuto, &s.dipole, "3", 2, nullptr, nullptr},
+      {"RZ27 component Both in Auto", kModelRz27, 0, kAuto, &s.component, "0", 2, component, runShows(L"Mode:V", 1)},
+      {"RZ27 component Both in Manual", kModelRz27, 0, kManual, &s.component, "0", 0, component,
+       runShows(L"Mode:V", 2)},
+      {"RZ27-DD component 3 in Manual", kModelRz27Dd, 0, kManual, &s.component, "3", 2, component,
+       runShows(L"Mode:C", 1)},
+      {"RZ12 component Conductivity", kModelRz12, 0, kAuto, &s.component, "2", 0, component, runShows(L"Mode:V", 1)},
+      {"RZ27B component 2", kModelRz27B, 0, kAuto, &s.component, "2", 2, nullptr, nullptr},
+      // Survey modes: the two-entry lists hold Auto and their second mode.
+      {"survey mode 3", kModelRz12, 0, kAuto, &s.surveyMode, "3", kAuto, surveyMode, nullptr},
+      {"survey mode Manual", kModelRz12, 0, kAuto, &s.surveyMode, "2", kManual, surveyMode, nullptr},
+      {"ZOL12 Manual is its second mode", kModelZol12, 0, kAuto, &s.surveyMode, "2", kWheel, surveyMode, nullptr},
+      {"RZ27-MK2 has no Wheel", kModelRz27Mk2, 0, kAuto, &s.surveyMode, "1", kAuto, surveyMode, nullptr},
+      {"RZ27-MK2 Manual", kModelRz27Mk2, 0, kAuto, &s.surveyMode, "2", kManual, surveyMode, nullptr},
+      // Grids: one scale has none, a pair two entries, the ice option three.
+      {"RZ12 grid 2", kModelRz12, 0, kAuto, &s.gridScale, "2", 0, grid, nullptr},
+      {"RZ12 ice grid 2", kModelRz12, 1, kAuto, &s.gridScale, "2", 2, grid, nullptr},
+      {"ZOL12 grid 1", kModelZol12, 0, kAuto, &s.gridScale, "1", 1, grid, nullptr},
+      {"RZ45 grid 1", kModelRz45, 0, kAuto, &s.gridScale, "1", 0, nullptr, nullptr},
+      // The fixed lists, at their ends and past them.
+      {"ice option 2", kModelRz12, 1, kAuto, &s.zolEnabled, "2", 0, onOff, nullptr},
+      {"ice profile 2", kModelRz12, 1, kAuto, &s.showIceProfile, "2", 0,
+       [](int32_t v) { return Entry(ProfileChoiceList(), v); }, nullptr},
+      {"sea water 3000 mS/m", kModelRz12, 1, kAuto, &s.seaWaterIndex, "10", 10,
+       [](int32_t v) { return Entry(SeaWaterList(), v); }, nullptr},
+      {"sea water 11", kModelRz12, 1, kAuto, &s.seaWaterIndex, "11", 0,
+       [](int32_t v) { return Entry(SeaWaterList(), v); }, nullptr},
+      {"RZ12 type 2", kModelRz12, 0, kAuto, &s.rz12Type, "2", 0, [](int32_t v) { return Entry(Rz12TypeList(), v); },
+       nullptr},
+      {"units 2", kModelRz12, 0, kAuto, &s.displayUnits, "2", 0, [](int32_t v) { return Entry(UnitsList(), v); },
+       nullptr},
+      {"instrument port COM12", kModelRz12, 0, kAuto, &s.instrumentPort, "11", 11, port, nullptr},
+      {"instrument port 12", kModelRz12, 0, kAuto, &s.instrumentPort, "12", 0, port, nullptr},
+      {"audio -1", kModelRz12, 0, kAuto, &s.audio, "-1", 1, [](int32_t v) { return Entry(survey::AudioList(), v); },
+       nullptr},
+      {"pause key 4", kModelRz27B, 0, kAuto, &s.pauseKey, "4", 0,
+       [](int32_t v) { return PauseKeyEntryOf(kModelRz27B, false, v); }, nullptr},
+      {"RZ27-MK2 pause key 4 in portrait", kModelRz27Mk2, 0, kAuto, &s.pauseKey, "4", 2,
+       [](int32_t v) { return PauseKeyEntryOf(kModelRz27Mk2, true, v); }, nullptr},
+      {"channel shown 2", kModelRz12, 0, kAuto, &s.traceVisible[3], "2", 1, nullptr, nullptr},
+      {"width 4 pixels", kModelRz12, 0, kAuto, &s.traceThickness[7], "4", 4,
+       [](int32_t v) { return Entry(survey::WidthList(), v, 1); }, nullptr},
+      {"width 0", kModelRz12, 0, kAuto, &s.traceThickness[7], "0", 1,
+       [](int32_t v) { return Entry(survey::WidthList(), v, 1); }, nullptr},
+      {"width 5", kModelRz12, 0, kAuto, &s.traceThickness[0], "5", 2,
+       [](int32_t v) { return Entry(survey::WidthList(), v, 1); }, nullptr},
+      {"GPS input 2", kModelRz12, 0, kAuto, &s.gpsEnabled, "2", 0, onOff, nullptr},
+      {"GPS port 99", kModelRz12, 0, kAuto, &s.gpsPort, "99", 1, port, nullptr},
+      {"baud 115200", kModelRz12, 0, kAuto, &s.gpsBaudIndex, "5", 5,
+       [](int32_t v) { return Entry(survey::BaudList(), v); }, nullptr},
+      {"baud 6", kModelRz12, 0, kAuto, &s.gpsBaudIndex, "6", 1, [](int32_t v) { return Entry(survey::BaudList(), v); },
+       nullptr},
+      {"data bits 2", kModelRz12, 0, kAuto, &s.gpsDataBitsIndex, "2", 1,
+       [](int32_t v) { return Entry(survey::DataBitsList(), v); }, nullptr},
+      {"parity 3", kModelRz12, 0, kAuto, &s.gpsParityIndex, "3", 0,
+       [](int32_t v) { return Entry(survey::ParityList(), v); }, nullptr},
+      {"stop bits 2", kModelRz12, 0, kAuto, &s.gpsStopBitsIndex, "2", 0,
+       [](int32_t v) { return Entry(survey::StopBitsList(), v); }, nullptr},
+      {"RZ27-MK2 type 0", kModelRz27Mk2, 0, kAuto, &s.mk2Type, "0", 2,
+       [](int32_t v) { return Entry(Mk2TypeList(), v, 1); }, nullptr},
+      {"RZ27-MK2 type 1", kModelRz27Mk2, 0, kAuto, &s.mk2Type, "1", 1,
+       [](int32_t v) { return Entry(Mk2TypeList(), v, 1); }, nullptr},
+      {"sequence 2", kModelRz12, 0, kAuto, &s.lineSequence, "2", 0,
+       [](int32_t v) { return Entry(survey::SequenceList(), v); }, nullptr},
+      {"direction East", kModelRz12, 0, kAuto, &s.lineDirection, "3", 3,
+       [](int32_t v) { return Entry(survey::DirectionList(), v); }, nullptr},
+      {"direction 4", kModelRz12, 0, kAuto, &s.lineDirection, "4", 1,
+       [](int32_t v) { return Entry(survey::DirectionList(), v); }, nullptr},
+      {"soft marker 2", kModelRz27Mk2, 0, kAuto, &s.softMarker, "2", 0,
+       [](int32_t v) { return Entry(SoftMarkerList(true, 1), v); }, nullptr},
+      {"marker port COM12", kModelRz27Mk2, 0, kAuto, &s.markerPort, "11", 11,
+       [](int32_t v) { return Entry(MarkerPortList(), v); }, nullptr},
+      {"marker port 12", kModelRz27Mk2, 0, kAuto, &s.markerPort, "12", 0,
+       [](int32_t v) { return Entry(MarkerPortList(), v); }, nullptr},
+  };
+  constexpr int32_t kMark = 987654;  // finds the setting's line in the file
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.model, c.zol);
+    s.surveyMode = c.mode;
+    *c.field = kMark;
+    LoadSaveSettings(1);
+    std::vector<std::string> lines = SplitCrLf(ReadBytes(path_));
+    const auto at = std::find(lines.begin(), lines.end(), std::to_string(kMark));
+    ASSERT_NE(at, lines.end());
+    *at = c.stored;
+    const std::string bytes = JoinCrLf(lines);
+    WriteBytes(path_, bytes);
+
+    FreshSettings();
+    LoadSaveSettings(0);
+    EXPECT_EQ(*c.field, c.loaded);
+    EXPECT_EQ(ReadBytes(path_), bytes);  // the file stays as it is until the next save
+    if (c.shown) {
+      EXPECT_GE(c.shown(*c.field), 0);
+    }
+    if (c.run) c.run();
   }
 }
 
