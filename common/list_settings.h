@@ -22,13 +22,56 @@ struct ListRange {
 // The values of a setup list whose first entry stands for `first`.
 constexpr ListRange RangeOf(const TextList& list, int32_t first = 0) { return {first, list.count}; }
 
-// The components a build offers in a survey mode (2 is Manual): the RZ12's "Both", "Inphase"
-// (0, 1); "Inphase", "Conductivity" (1, 2) on the short-list models, with "Both" (0) in Manual;
-// 0 to 2 on a build without the list.
-ListRange ComponentRange(bool rz12List, bool shortList, int32_t mode);
-// The dipoles: "Vertical", "Horizontal" (0, 1), with "Both" (2) in Manual; the RZ45's six
-// separations or readings per station (0 to 5); 0 to 2 on a build without the list.
-ListRange DipoleRange(bool pairList, bool separations, int32_t mode);
+// The list a settings line's integer value indexes.
+enum class SettingList : uint8_t {
+  kNone,        // no list: the value as read
+  kTwo,         // 0 and 1: off/on and no/yes, the instrument types of two entries, a channel shown
+                // or not, the RZ56 amplitude, the GPS data and stop bits, the line sequence, the soft
+                // marker
+  kUnits,       // the program's units
+  kSeaWater,    // 0 to 10: 2000 to 3000 mS/m
+  kRz56Type,    // 0 to 3: Standard, High Power and their N.C.C. variants
+  kSensorSize,  // 0 to 2
+  kComPort,     // 0 to 11: COM1 to COM12
+  kPauseKey,    // 0 to 3
+  kWidth,       // 1 to 4 pixels
+  kGrid,        // the build's grid entries
+  kBaud,        // 0 to 5
+  kParity,      // 0 to 2
+  kSurveyMode,  // 0 to 2: Auto, Wheel, Manual
+  kComponent,   // the build's components in the survey mode read before it
+  kDipole,      // the build's dipoles in that survey mode
+  kMk2Type,     // 1 and 2
+  kDirection,   // 0 to 3
+  kMarkerPort,  // 0 (none) and the ports of the program's marker list
+};
+
+// What a program and its build say of the lists that differ between them.
+struct BuildLists {
+  int32_t units = 2;        // entries of the units list
+  int32_t markerPorts = 1;  // entries of the marker port list, "Disabled" included
+  int32_t grids = 2;        // entries of the grid list; 1 for a build with one scale and no list
+  bool rz12Components = false;   // "Both", "Inphase"
+  bool shortComponents = false;  // "Inphase", "Conductivity", and "Both" ahead of them in Manual
+  bool pairDipoles = false;      // "Vertical", "Horizontal", and "Both" in Manual
+  bool separations = false;      // the RZ45's six separations (readings per station in Manual)
+};
+
+// The component and dipole lists of a model row of either program, whose component and dipole
+// choices are named alike.
+template <typename Row>
+void TakeRowLists(const Row& row, BuildLists* lists) {
+  using Components = decltype(row.components);
+  using Dipoles = decltype(row.dipoles);
+  lists->rz12Components = row.components == Components::kRz12;
+  lists->shortComponents = row.components == Components::kShortOrLong;
+  lists->pairDipoles = row.dipoles == Dipoles::kVerticalHorizontal;
+  lists->separations = row.dipoles == Dipoles::kSeparations;
+}
+
+// The values `list` holds on the build; the component and dipole lists in survey mode `mode` (2 is
+// Manual). A build without a component or dipole list holds 0 to 2 for them.
+ListRange RangeOfList(SettingList list, const BuildLists& build, int32_t mode);
 
 // The 32-bit setting of `start` that stands where `field` stands in `settings`: the start value of
 // one setting, taken from a whole settings object of start values.

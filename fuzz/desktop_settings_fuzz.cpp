@@ -9,14 +9,16 @@
 // a setting that names none gets. The openers take nothing else from the build than its fixed baud
 // rate, so one build runs them all.
 //
-// A load asks the build's model row only whether the file has the RZ27-MK2 lines (mk2) and, for what
-// it derives, which scale the grid follows (rz56) and the sample divisor's frames (rz56,
+// A load asks the build's model row only whether the file has the RZ27-MK2 lines (mk2), which
+// values the lists of the component, the dipole and the grid hold and the start values of the first
+// two (components, dipoles, whether displayChoice is the one scale's, component, dipole) and, for
+// what it derives, which scale the grid follows (rz56) and the sample divisor's frames (rz56,
 // oneSecondFrames, framePeriodMs); it writes the settings and what it derives from them (Loaded
-// below). Builds that agree on those four load a file alike, so the input is loaded once for each
+// below). Builds that agree on those nine load a file alike, so the input is loaded once for each
 // such kind of build, and each build of the kind starts its run from a clean state holding that
 // load: the same states as a load under each build, without reading the same bytes the same way
-// six times over. One input in 64 (by its bytes) is also loaded under every other build of its
-// kind, and each of those loads must leave what the kind's load left.
+// again. One input in 64 (by its bytes) is also loaded under every other build of its kind, and
+// each of those loads must leave what the kind's load left.
 #include <windows.h>
 
 #include <plat/test_comm.h>
@@ -183,6 +185,11 @@ void StartRun() {
 // What a build's load asks of its model row.
 struct LoadKind {
   bool mk2;
+  ComponentChoice components;
+  DipoleChoice dipoles;
+  bool oneScaleGrid;  // displayChoice kScale1Grid
+  int32_t component;
+  int32_t dipole;
   bool rz56;
   bool oneSecondFrames;
   float framePeriodMs;
@@ -191,7 +198,9 @@ struct LoadKind {
 
 LoadKind KindOf(int32_t model) {
   const ModelRow& row = RowOf(model);
-  return {row.mk2, row.rz56, row.oneSecondFrames, row.framePeriodMs};
+  return {row.mk2,        row.components, row.dipoles,         row.displayChoice == DisplayChoice::kScale1Grid,
+          row.component,  row.dipole,     row.rz56,            row.oneSecondFrames,
+          row.framePeriodMs};
 }
 
 // Every build, by the kind of its load.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/list_settings.h"
 #include "common/new_line.h"
 #include "common/record_fields.h"
 #include "desktop/engine/build_config.h"
@@ -43,6 +44,10 @@ enum class Then : uint8_t {
   kIncrementAndStation,  // the increment kept for the mode, and the station from the start station
 };
 
+// The list an integer line's values index. A value outside it loads as the build's start value,
+// so what the setup dialogs and the start screen show and what a run does agree.
+using OfList = survey::SettingList;
+
 // One table row: `count` lines of consecutive values (arrays), or one text line of `size` bytes.
 struct SettingsLine {
   Builds builds;
@@ -52,6 +57,7 @@ struct SettingsLine {
   int32_t size;
   Then then;
   double (*hold)(double) = nullptr;  // a decimal line's rule, when it has one
+  OfList list = OfList::kNone;       // an integer line's list, when it indexes one
 };
 
 constexpr SettingsLine Int(int32_t& v, Then then = Then::kNothing) {
@@ -82,6 +88,10 @@ constexpr SettingsLine Held(SettingsLine line, double (*hold)(double)) {
   line.hold = hold;
   return line;
 }
+constexpr SettingsLine Listed(SettingsLine line, OfList list) {
+  line.list = list;
+  return line;
+}
 constexpr SettingsLine Mk2Only(SettingsLine line) {
   line.builds = Builds::kMk2;
   return line;
@@ -91,34 +101,70 @@ constexpr SurveySettingsData& S = SurveySettings;
 
 // Every value line of the file, in file order; WriteSettings and ReadSettings both walk it.
 constexpr SettingsLine kLines[] = {
-    Text(S.dataFolder),        Int(S.rz56Type, Then::kNccFlag),
-    Int(S.rz12Type),           Int(S.rz56SensorSize),
-    Int(S.displayUnits),       Int(S.instrumentPort),
-    Int(S.audio),              Int(S.pauseKey),
-    Ints(S.traceVisible),      Ints(S.traceThickness),
+    Text(S.dataFolder),
+    Listed(Int(S.rz56Type, Then::kNccFlag), OfList::kRz56Type),
+    Listed(Int(S.rz12Type), OfList::kTwo),
+    Listed(Int(S.rz56SensorSize), OfList::kSensorSize),
+    Listed(Int(S.displayUnits), OfList::kUnits),
+    Listed(Int(S.instrumentPort), OfList::kComPort),
+    Listed(Int(S.audio), OfList::kTwo),
+    Listed(Int(S.pauseKey), OfList::kPauseKey),
+    Listed(Ints(S.traceVisible), OfList::kTwo),
+    Listed(Ints(S.traceThickness), OfList::kWidth),
     Ints(S.traceColour, Kind::kColour),
-    Int(S.rz56ScaleMode),      Int(S.gridScale),
-    Float(S.scale1Min),        Float(S.scale1Max, Then::kPxPerUnit0),
-    Float(S.scale2Min),        Float(S.scale2Max, Then::kPxPerUnit1AndGrid),
-    Int(S.gpsEnabled),         Int(S.gpsPort),
-    Int(S.gpsBaudIndex),       Int(S.gpsDataBitsIndex),
-    Int(S.gpsParityIndex),     Int(S.gpsStopBitsIndex),
-    Int(S.surveyMode, Then::kSurveyModeChoice),
-    Int(S.component),          Int(S.dipole),
-    Int(S.samplesPerReading),  Mk2Only(Int(S.mk2Type)),
+    Listed(Int(S.rz56ScaleMode), OfList::kTwo),
+    Listed(Int(S.gridScale), OfList::kGrid),
+    Float(S.scale1Min),
+    Float(S.scale1Max, Then::kPxPerUnit0),
+    Float(S.scale2Min),
+    Float(S.scale2Max, Then::kPxPerUnit1AndGrid),
+    Listed(Int(S.gpsEnabled), OfList::kTwo),
+    Listed(Int(S.gpsPort), OfList::kComPort),
+    Listed(Int(S.gpsBaudIndex), OfList::kBaud),
+    Listed(Int(S.gpsDataBitsIndex), OfList::kTwo),
+    Listed(Int(S.gpsParityIndex), OfList::kParity),
+    Listed(Int(S.gpsStopBitsIndex), OfList::kTwo),
+    Listed(Int(S.surveyMode, Then::kSurveyModeChoice), OfList::kSurveyMode),
+    Listed(Int(S.component), OfList::kComponent),
+    Listed(Int(S.dipole), OfList::kDipole),
+    Int(S.samplesPerReading),
+    Mk2Only(Listed(Int(S.mk2Type), OfList::kMk2Type)),
     Mk2Only(Floats(S.mk2Offset)),
     Held(Float(S.stationIncrementAuto), HeldIncrement),
     Held(Float(S.stationIncrementWheel), HeldIncrement),
     Held(Float(S.stationIncrementManual), HeldIncrement),
     Float(S.readingInterval, Then::kInterval),
-    Text(S.surveyLine),        Held(Float(S.lineIncrement), HeldLineIncrement),
-    Int(S.lineSequence),       Int(S.lineDirection),
+    Text(S.surveyLine),
+    Held(Float(S.lineIncrement), HeldLineIncrement),
+    Listed(Int(S.lineSequence), OfList::kTwo),
+    Listed(Int(S.lineDirection), OfList::kDirection),
     Held(Double(S.startStation, Then::kIncrementAndStation), HeldStation),
-    Float(S.batteryWarning),   Mk2Only(Int(S.softMarker)),
-    Mk2Only(Int(S.markerPort)),
+    Float(S.batteryWarning),
+    Mk2Only(Listed(Int(S.softMarker), OfList::kTwo)),
+    Mk2Only(Listed(Int(S.markerPort), OfList::kMarkerPort)),
 };
 
 bool Applies(Builds builds) { return builds == Builds::kAll || ThisModel().mk2; }
+
+// What the build in force says of its lists.
+survey::BuildLists BuildListsInForce() {
+  const ModelRow& row = ThisModel();
+  survey::BuildLists lists;
+  lists.units = 3;
+  lists.markerPorts = 13;  // "Disabled", COM1 to COM12
+  lists.grids = row.displayChoice == DisplayChoice::kScale1Grid ? 1 : 2;  // one scale has no grid list
+  survey::TakeRowLists(row, &lists);
+  return lists;
+}
+
+// The build's start values, as SetDefaultSettings leaves them before the load: the initial values
+// with the model's component and dipole.
+SurveySettingsData StartValues() {
+  SurveySettingsData start;
+  start.component = ThisModel().component;
+  start.dipole = ThisModel().dipole;
+  return start;
+}
 
 // Entry i of a row, printed with its CR LF.
 int FormatLine(const SettingsLine& line, int32_t i, char* out, int size) {
@@ -251,6 +297,14 @@ void ReadSettings(survey::SettingsBytes& in) {
       for (int32_t i = 0; inFile && i < line.count; ++i) {
         inFile = ReadLine(in, text) >= 0;
         if (inFile) ParseLine(line, i, text);
+        if (inFile && line.list != OfList::kNone) {
+          // A value outside its list loads as the build's start value. The component and dipole
+          // lists follow the survey mode, which the file holds before them.
+          int32_t* value = static_cast<int32_t*>(line.value) + i;
+          if (!survey::RangeOfList(line.list, BuildListsInForce(), SurveySettings.surveyMode).Holds(*value)) {
+            *value = survey::SameSetting(SurveySettings, value, StartValues());
+          }
+        }
       }
       Derive(line.then);
     }

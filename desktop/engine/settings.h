@@ -26,7 +26,9 @@ constexpr int kSave = 1;
 bool WriteSettings(HANDLE file);
 
 // Reads the value lines in file order and derives the values that follow them on the way. Lines
-// missing at the end keep the values in force; the derived values are still computed.
+// missing at the end keep the values in force; the derived values are still computed. A setting
+// that indexes a list (a choice of a setup dialog, a survey mode, a port) loads as the build's
+// start value when its list does not hold the stored value.
 void ReadSettings(survey::SettingsBytes& in);
 
 // One line of the file into buf (kSettingsLineMax bytes); its length, or -1 at the end.

@@ -61,24 +61,7 @@ constexpr Field F(wchar_t* v) { return {Kind::kText, v}; }
 
 // The list an integer line's value indexes. A value outside it loads as the build's start value
 // (ListedValue), so what the setup dialogs and the logging window show and what a run does agree.
-enum class OfList : uint8_t {
-  kNone,        // no list: the value as read
-  kTwo,         // 0 and 1: off/on and no/yes, the RZ12 type, the units, a channel shown or not,
-                // the GPS data and stop bits, the line sequence, the soft marker
-  kSeaWater,    // 0 to 10: 2000 to 3000 mS/m
-  kComPort,     // 0 to 11: COM1 to COM12
-  kPauseKey,    // 0 to 3
-  kWidth,       // 1 to 4 pixels
-  kGrid,        // the build's grid entries
-  kBaud,        // 0 to 5
-  kParity,      // 0 to 2
-  kSurveyMode,  // the build's survey modes
-  kComponent,   // the build's components in the survey mode read before it
-  kDipole,      // the build's dipoles in that survey mode
-  kMk2Type,     // 1 and 2
-  kDirection,   // 0 to 3
-  kMarkerPort,  // 0 (none) and the eleven ports of the marker list
-};
+using OfList = survey::SettingList;
 
 struct SettingsLine {
   When when;
@@ -99,7 +82,7 @@ constexpr SettingsLine kLines[] = {
     {When::kIce, F(&S.seaWaterIndex), N, OfList::kSeaWater},
     {When::kIce, F(&S.iceScaleMin), N},
     {When::kIce, F(&S.iceScaleMax), After::kPxPerUnitIce},
-    {A, F(&S.displayUnits), N, OfList::kTwo},
+    {A, F(&S.displayUnits), N, OfList::kUnits},
     {A, F(&S.instrumentPort), N, OfList::kComPort},
     {A, F(&S.audio), N, OfList::kTwo},
     {A, F(&S.pauseKey), N, OfList::kPauseKey},
@@ -184,47 +167,16 @@ bool Applies(When when) {
   return false;
 }
 
-// The values the list of a line holds, in the build in force; the component and dipole lists
-// follow the survey mode already read (it comes first in the file).
-survey::ListRange RangeOfList(OfList list) {
+// What the build in force says of its lists.
+survey::BuildLists BuildListsInForce() {
   const ModelRow& row = BuildModel();
-  switch (list) {
-    case OfList::kNone:
-      break;
-    case OfList::kTwo:
-      return {0, 2};
-    case OfList::kSeaWater:
-      return {0, 11};
-    case OfList::kComPort:
-      return survey::RangeOf(survey::ComPortList());
-    case OfList::kPauseKey:
-      return {0, 4};
-    case OfList::kWidth:
-      return survey::RangeOf(survey::WidthList(), 1);
-    case OfList::kGrid:
-      // One scale has no grid list; a pair has two entries, and the ice option adds its own.
-      if (row.scales == ScaleChoice::kConductivity) return {0, 1};
-      return {0, IceBuild() ? 3 : 2};
-    case OfList::kBaud:
-      return survey::RangeOf(survey::BaudList());
-    case OfList::kParity:
-      return survey::RangeOf(survey::ParityList());
-    case OfList::kSurveyMode:
-      return {0, 3};
-    case OfList::kComponent:
-      return survey::ComponentRange(row.components == ComponentChoice::kRz12,
-                                    row.components == ComponentChoice::kShortOrLong, SurveySettings.surveyMode);
-    case OfList::kDipole:
-      return survey::DipoleRange(row.dipoles == DipoleChoice::kVerticalHorizontal,
-                                 row.dipoles == DipoleChoice::kSeparations, SurveySettings.surveyMode);
-    case OfList::kMk2Type:
-      return {1, 2};
-    case OfList::kDirection:
-      return survey::RangeOf(survey::DirectionList());
-    case OfList::kMarkerPort:
-      return {0, 12};
-  }
-  return {0, 0};  // not asked: a line without a list keeps what it read
+  survey::BuildLists lists;
+  lists.units = 2;
+  lists.markerPorts = 12;  // "Disabled", COM1 to COM5, COM7 to COM12
+  // One scale has no grid list; a pair has two entries, and the ice option adds its own.
+  lists.grids = row.scales == ScaleChoice::kConductivity ? 1 : (IceBuild() ? 3 : 2);
+  survey::TakeRowLists(row, &lists);
+  return lists;
 }
 
 // The build's start values, as start-up sets them before the load: the initial values, the
@@ -243,7 +195,8 @@ SurveySettingsData StartValues() {
 // value. The two-mode lists hold Auto and their second mode: the ZOL12 takes a stored Manual as
 // its second mode (Wheel), as its survey setup does; the RZ27-MK2 has no Wheel.
 int32_t ListedValue(OfList list, int32_t read, const int32_t* field) {
-  bool held = RangeOfList(list).Holds(read);
+  // The component and dipole lists follow the survey mode, which the file holds before them.
+  bool held = survey::RangeOfList(list, BuildListsInForce(), SurveySettings.surveyMode).Holds(read);
   if (list == OfList::kSurveyMode) {
     switch (BuildModel().modes) {
       case ModeChoice::kTwoSecondWheel:

@@ -255,9 +255,12 @@ TEST_F(SettingsTest, DamagedFilesLoadToDefinedValues) {
   const std::string longName(30, 'N');
   const int folder = 0, visible0 = 8, colour0 = 24, scale1Min = kLineScale1Max - 2, gpsPort = 39,
             surveyLine = kLineInterval + 7, startStation = surveyLine + 4;
+  const int samples = kLineSamples - 1;
   v[folder] = longFolder;
-  v[visible0] = std::string(10000, '7');                   // a 10,000-byte line
-  v[visible0 + 1] = std::string("12\0" "34", 5);           // a NUL inside a line
+  v[samples] = std::string(10000, '7');                    // a 10,000-byte line
+  v[samples + 1] = "1";                                    // the RZ27-MK2 type after it
+  v[colour0 + 2] = std::string("12\0" "34", 5);            // a NUL inside a line
+  v[visible0] = "7";                                       // outside 0 and 1: the start value
   v[colour0] = "99999999999";                              // past 32 bits: saturates
   v[colour0 + 1] = "-99999999999";
   v[scale1Min] = "40.000000";                              // max = min ...
@@ -271,8 +274,10 @@ TEST_F(SettingsTest, DamagedFilesLoadToDefinedValues) {
   Load(Join(v));
   const SurveySettingsData& s = SurveySettings;
   EXPECT_EQ(std::string(s.dataFolder), longFolder.substr(0, 263));
-  EXPECT_EQ(s.traceVisible[0], 2147483647);  // the long line's first 511 digits saturate
-  EXPECT_EQ(s.traceVisible[1], 12);
+  EXPECT_EQ(s.samplesPerReading, 2147483647);  // the long line's first 511 digits saturate
+  EXPECT_EQ(s.mk2Type, 1);                      // and the next line is read in its place
+  EXPECT_EQ(s.traceColour[2], 12);
+  EXPECT_EQ(s.traceVisible[0], 1);
   EXPECT_EQ(s.traceColour[0], 2147483647);
   EXPECT_EQ(s.traceColour[1], -2147483647 - 1);
   EXPECT_EQ(s.scale1Min, 40.0f);

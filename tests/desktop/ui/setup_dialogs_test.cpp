@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <plat/testing.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -479,7 +482,8 @@ TEST_F(SystemSetup, Rz56Mk2TypeAndTheNccFlag) {
 class ExtremeSettings : public test::DialogTest {
  protected:
   // Reads, as a loaded file is read, value lines whose every whole number is `whole` and every
-  // decimal one `decimal`.
+  // decimal one `decimal`. The load gives a setting outside its list the build's start value, so
+  // the list settings are then put at `whole` in memory, where the dialogs must stand them too.
   static void ReadSettingsAt(const char* whole, const char* decimal) {
     static const char* const kDecimals[] = {"scale", "stationIncrement", "readingInterval", "lineIncrement",
                                             "startStation", "batteryWarning", "mk2Offset"};
@@ -496,6 +500,17 @@ class ExtremeSettings : public test::DialogTest {
     }
     survey::SettingsBytes in(text.data(), text.size());
     ReadSettings(in);
+    SurveySettingsData& s = SurveySettings;
+    const int32_t end = std::atoi(whole);
+    for (int32_t* list : {&s.rz56Type, &s.rz12Type, &s.rz56SensorSize, &s.displayUnits, &s.instrumentPort, &s.audio,
+                          &s.pauseKey, &s.rz56ScaleMode, &s.gridScale, &s.gpsEnabled, &s.gpsPort, &s.gpsBaudIndex,
+                          &s.gpsDataBitsIndex, &s.gpsParityIndex, &s.gpsStopBitsIndex, &s.surveyMode,
+                          &s.surveyModeChoice, &s.component, &s.dipole, &s.lineSequence, &s.lineDirection}) {
+      *list = end;
+    }
+    std::fill(std::begin(s.traceVisible), std::end(s.traceVisible), end);
+    std::fill(std::begin(s.traceThickness), std::end(s.traceThickness), end);
+    if (ThisModel().mk2) s.mk2Type = s.softMarker = s.markerPort = end;
   }
 };
 
