@@ -80,6 +80,26 @@ bool ReplaceSettingsFile(const wchar_t* path, const char* version, const LineWri
   return false;
 }
 
+namespace {
+
+// The settings file as a line on standard error names it: the program's own path, and where that
+// is on this machine.
+std::string SaidName(const wchar_t* path) {
+  std::string name;
+  for (const wchar_t* p = path; *p != 0; ++p) name += *p < 0x80 ? static_cast<char>(*p) : '?';
+  char host[4096];
+  if (plat::HostPath(path, host, sizeof host)) name += std::string(" (on this machine ") + host + ")";
+  return name;
+}
+
+// True when a folder stands where the file should be.
+bool IsFolder(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 bool LoadSettingsFile(const wchar_t* path, const char* version, int lineMax, const LineReader& readLines,
                       const LineWriter& writeLines) {
   HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -87,6 +107,16 @@ bool LoadSettingsFile(const wchar_t* path, const char* version, int lineMax, con
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       return ReplaceSettingsFile(path, version, writeLines);
+    }
+    // A folder where the file should be: no save can replace it, so the operator is told, once a
+    // run (the programs load more than once), that this run's settings stay in memory only.
+    static std::string saidFolder;
+    if (IsFolder(path)) {
+      const std::string name = SaidName(path);
+      if (name != saidFolder) {
+        std::fprintf(stderr, "settings: %s is a folder; the settings of this run will not be saved\n", name.c_str());
+        saidFolder = name;
+      }
     }
     return false;
   }
@@ -100,10 +130,8 @@ bool LoadSettingsFile(const wchar_t* path, const char* version, int lineMax, con
   if (sameVersion) return true;
   // Another program version or build: nothing is read, the values in force replace it, and the
   // operator is told on standard error, once, that the file's settings are gone.
-  std::string name;
-  for (const wchar_t* p = path; *p != 0; ++p) name += *p < 0x80 ? static_cast<char>(*p) : '?';
   std::fprintf(stderr, "settings: %s holds no settings of this version (its first line is not \"%s\"); written anew "
-               "with the defaults\n", name.c_str(), version);
+               "with the defaults\n", SaidName(path).c_str(), version);
   return ReplaceSettingsFile(path, version, writeLines);
 }
 

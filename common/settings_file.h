@@ -68,9 +68,11 @@ bool ReplaceSettingsFile(const wchar_t* path, const char* version, const LineWri
 // Loads the file: with the same version line, readLines reads the value lines; a missing file or
 // one of another version is written anew from the values in force (ReplaceSettingsFile), the
 // latter said in one line on standard error (the values in force are the defaults at start-up,
-// when the programs load). Any other
-// failure to open (busy, denied) leaves the file and the values alone. `lineMax` is the size of
-// the buffer the version line is read into. True when the file was read or written anew.
+// when the programs load). Any other failure to open (busy, denied) leaves the file and the values
+// alone; a folder in the file's place, which no save can replace, is said in one line too, once
+// for each place. The lines name the file by the program's path and by where it is on this
+// machine. `lineMax` is the size of the buffer the version line is read into. True when the file
+// was read or written anew.
 bool LoadSettingsFile(const wchar_t* path, const char* version, int lineMax, const LineReader& readLines,
                       const LineWriter& writeLines);
 

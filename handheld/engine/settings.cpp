@@ -390,24 +390,7 @@ void LoadSaveSettings(int save) {
     return;
   }
 
-  HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      survey::ReplaceSettingsFile(path, row.settingsVersion, WriteSettings);
-    }
-    return;  // any other failure (busy, denied) leaves the file and the values alone
-  }
-  char line[kSettingsLineMax];
-  SettingsBytes in(file);
-  const int length = ReadLine(in, line);
-  const bool sameVersion = length == static_cast<int>(strlen(row.settingsVersion)) &&
-                           memcmp(line, row.settingsVersion, static_cast<size_t>(length)) == 0;
-  if (sameVersion) ReadSettings(in);
-  CloseHandle(file);
-  // Another program version or build: nothing is read, the values in force replace it.
-  if (!sameVersion) survey::ReplaceSettingsFile(path, row.settingsVersion, WriteSettings);
+  survey::LoadSettingsFile(path, row.settingsVersion, kSettingsLineMax, ReadSettings, WriteSettings);
 }
 
 }  // namespace handheld

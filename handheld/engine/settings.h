@@ -13,9 +13,10 @@ constexpr int kSettingsLineMax = 256;
 
 // save nonzero: writes the whole file from the values in force. save 0: loads the file; a file
 // that is missing, or whose first line is not the build's version text, is written anew from the
-// values in force. The file is always written to "<name>.tmp" first and then moved over the old
-// one, so a failed write leaves the old file whole. Any other failure leaves the file and the
-// values in memory as they are.
+// values in force (survey::LoadSettingsFile, which says the replaced file, and a folder in the
+// file's place, on standard error). The file is always written to "<name>.tmp" first and then
+// moved over the old one, so a failed write leaves the old file whole. Any other failure leaves
+// the file and the values in memory as they are.
 void LoadSaveSettings(int save);
 // LoadSaveSettings' argument.
 constexpr int kLoad = 0;

@@ -521,6 +521,16 @@ const char* DeviceDir() {
   return detail::g_config.devDir.c_str();
 }
 
+bool HostPath(const wchar_t* path, char* out, size_t size) {
+  if (size == 0) return false;
+  out[0] = 0;
+  detail::MappedPath m;
+  if (path == nullptr || !detail::MapPath(detail::FromWide(path), detail::MapMode::Plain, &m)) return false;
+  if (m.linuxPath.size() >= size) return false;
+  std::memcpy(out, m.linuxPath.c_str(), m.linuxPath.size() + 1);
+  return true;
+}
+
 }  // namespace plat
 
 // ---- Current directory -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "../../platform/src/paths.h"
@@ -152,6 +153,27 @@ TEST_F(PathsTest, CaseResolution) {
   h = CreateFileW(L"\\Storage\\DATA\\NEW.TXT", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+}
+
+// HostPath gives the mapped Linux path whole for messages, and nothing for a path the file calls
+// refuse or a buffer it does not fit.
+TEST_F(PathsTest, HostPathNamesTheMappedFile) {
+  Start(Profile::Desktop);
+  ASSERT_TRUE(CreateDirectoryA("C:\\RZ12", nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryA("c:\\rz12"));
+  const std::string want = root_ + "/C/RZ12/RZ12XP.INI";
+  char out[512];
+  memset(out, '#', sizeof out);
+  ASSERT_TRUE(plat::HostPath(L"rz12xp.ini", out, sizeof out));
+  EXPECT_EQ(std::string(out), root_ + "/C/RZ12/rz12xp.ini");  // a new name keeps its spelling
+  Touch(want);
+  EXPECT_TRUE(plat::HostPath(L"rz12xp.ini", out, want.size() + 1));  // just fits
+  EXPECT_EQ(std::string(out), want);
+  EXPECT_FALSE(plat::HostPath(L"rz12xp.ini", out, want.size()));
+  EXPECT_STREQ(out, "");
+  EXPECT_FALSE(plat::HostPath(L"COM1", out, sizeof out));
+  EXPECT_FALSE(plat::HostPath(L"x\\a:b", out, sizeof out));
+  EXPECT_STREQ(out, "");
 }
 
 TEST(CommNames, Parse) {

@@ -185,6 +185,10 @@ struct AppEntry {
 // The drive root folder (Linux path) and the comm device folder.
 const char* DriveRoot();
 const char* DeviceDir();
+// The Linux path that a program's file path names, as the file calls resolve it (the current
+// directory and the case of existing names included), for messages that say where a file is on
+// this machine. False, with out empty, for a path the file calls refuse or one that does not fit.
+bool HostPath(const wchar_t* path, char* out, size_t size);
 
 }  // namespace plat
 

@@ -222,9 +222,10 @@ TEST_F(SettingsTest, ForeignFilesAreReplacedByTheValuesInForce) {
     Load(c.text);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(SurveySettings.gpsPort, 7);
-    // A replaced file is said in one line that names it.
-    EXPECT_EQ(said, c.replaced ? "settings: C:\\RZ12\\RZ12XP.INI holds no settings of this version (its first line is not "
-                                 "\"Ver1.06\"); written anew with the defaults\n"
+    // A replaced file is said in one line that names it, as the program and this machine know it.
+    EXPECT_EQ(said, c.replaced ? "settings: C:\\RZ12\\RZ12XP.INI (on this machine " + std::string(plat::DriveRoot()) +
+                                     "/C/RZ12/RZ12XP.INI) holds no settings of this version (its first line is not "
+                                     "\"Ver1.06\"); written anew with the defaults\n"
                                : "");
     if (!c.replaced) {
       EXPECT_EQ(FileText(), c.text);

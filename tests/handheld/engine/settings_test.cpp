@@ -771,6 +771,23 @@ TEST_F(SettingsFileTest, UnwritableFolderLeavesTheValuesInMemory) {
   EXPECT_EQ(ReadBytes("Storage/VLQINI"), "not a folder");
 }
 
+// A folder where the file should be: the values stay in memory, no save replaces it, and the load
+// says so once on standard error, naming the file as the program and this machine know it.
+TEST_F(SettingsFileTest, FolderInTheFilesPlaceIsSaidOnce) {
+  Build(kModelRz12);
+  std::filesystem::create_directories(LinuxPath(path_));
+  SurveySettings.gpsPort = 7;
+  testing::internal::CaptureStderr();
+  LoadSaveSettings(0);
+  LoadSaveSettings(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "settings: Storage\\VLQINI\\RZ12.INI (on this machine " + LinuxPath(path_) +
+                ") is a folder; the settings of this run will not be saved\n");
+  LoadSaveSettings(1);
+  EXPECT_TRUE(std::filesystem::is_directory(LinuxPath(path_)));
+  EXPECT_EQ(SurveySettings.gpsPort, 7);
+}
+
 // ---- The line reader -------------------------------------------------------------------------
 
 // The same lines from the file (read in blocks: the bytes run past the first) and from memory.
