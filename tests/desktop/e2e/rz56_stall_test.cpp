@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,9 +37,12 @@ constexpr int kCount1 = 1000;  // channel 1's count; a coil press adds 10
 // press may take to reach the file: a request period, the answer, the handler, and a margin.
 constexpr DWORD kRequestPeriodMs = 200;
 constexpr DWORD kPressReachesFileMs = 1000;
-// A request in flight when the simulator stops may still be answered and recorded after it: within
-// the request's 200 ms, and its handler's record on a busy machine a little later.
-constexpr DWORD kInFlightMs = 500;
+// A reading record carries its request's tick. A request sent while the simulator is stopped can
+// only be answered once it runs again, and only within the request's 200 ms: so no reading may
+// carry a tick from just after the stop (the signal's delivery) to 200 ms and a margin before the
+// simulator runs again.
+constexpr DWORD kStopLandsMs = 50;
+constexpr DWORD kAnsweredAfterMs = 200 + 100;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -51,6 +53,8 @@ bool IsReading(const std::string& r) {
 int Channel1(const std::string& r) {
   return static_cast<int16_t>((static_cast<unsigned char>(r[2]) << 8) | static_cast<unsigned char>(r[3]));
 }
+// The tick of a reading record: that of the request it answers.
+// The tick of a reading record: that of the request it answers.
 uint32_t TickOf(const std::string& r) { return static_cast<uint32_t>(strtoul(r.substr(13, 10).c_str(), nullptr, 10)); }
 
 // The simulator stopped for `ms`: the program's tick when it stopped and when it ran again.
@@ -67,9 +71,9 @@ Silence StopFor(pid_t sim, int ms) {
   return s;
 }
 
-// What the file says of a silence: the readings recorded while the instrument was stopped (past
-// what was in flight when it stopped), and the "$CONN BREAK" records between the last reading
-// before it and the first after it.
+// What the file says of a silence: the readings whose requests were answered while the instrument
+// was stopped, and the "$CONN BREAK" records between the last reading before that stretch and the
+// first after it.
 struct SilenceSeen {
   int readingsWhileSilent = 0;
   std::string when;  // each such reading's tick, from the silence's start
@@ -78,28 +82,28 @@ struct SilenceSeen {
 bool Before(uint32_t tick, DWORD t) { return static_cast<int32_t>(tick - t) < 0; }
 SilenceSeen Seen(const std::vector<std::string>& recs, const Silence& s) {
   SilenceSeen seen;
-  const DWORD quietFrom = s.from + kInFlightMs;
+  const DWORD quietFrom = s.from + kStopLandsMs, quietTo = s.to - kAnsweredAfterMs;
   size_t lastBefore = 0, firstAfter = recs.size();
   for (size_t i = 0; i < recs.size(); ++i) {
     if (!IsReading(recs[i])) continue;
     const uint32_t t = TickOf(recs[i]);
     if (!Before(quietFrom, t)) lastBefore = i;
-    if (Before(quietFrom, t) && Before(t, s.to)) {
+    if (Before(quietFrom, t) && Before(t, quietTo)) {
       ++seen.readingsWhileSilent;
       seen.when += " " + std::to_string(t - s.from) + " ms";
     }
-    if (!Before(t, s.to) && firstAfter == recs.size()) firstAfter = i;
+    if (!Before(t, quietTo) && firstAfter == recs.size()) firstAfter = i;
   }
   for (size_t i = lastBefore; i < firstAfter; ++i) seen.breaks += IsConnBreak(recs[i]) ? 1 : 0;
   return seen;
 }
 
-// The tick of the first reading in the file that carries the coil's counts, if any.
-std::optional<uint32_t> FirstCoilReading(const std::string& path) {
+// Whether the file holds a reading that carries the coil's counts.
+bool HasCoilReading(const std::string& path) {
   for (const std::string& r : Records(FileBytes(path))) {
-    if (IsReading(r) && Channel1(r) == kCount1 + 10) return TickOf(r);
+    if (IsReading(r) && Channel1(r) == kCount1 + 10) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 void StallChild() {
@@ -129,11 +133,16 @@ void StallChild() {
   // The coil pressed: its counts reach the file within a request period and a margin.
   const DWORD pressed = GetTickCount();
   ASSERT_EQ(kill(sim.Pid(), SIGUSR1), 0);
-  std::optional<uint32_t> coil;
-  ASSERT_TRUE(survey::WaitFor([&] { return (coil = FirstCoilReading(path)).has_value(); }, 5000))
+  DWORD shown = 0;
+  ASSERT_TRUE(survey::WaitFor(
+      [&] {
+        shown = GetTickCount();
+        return HasCoilReading(path);
+      },
+      5000))
       << "no reading with the coil's counts reached the file";
   ASSERT_EQ(kill(sim.Pid(), SIGUSR2), 0);
-  const DWORD took = *coil - pressed;
+  const DWORD took = shown - pressed;
   EXPECT_LT(took, kPressReachesFileMs) << "the coil press reached the file " << took << " ms after it (request period "
                                        << kRequestPeriodMs << " ms)";
 
