@@ -200,101 +200,151 @@ void CancelPress(HWND h, ButtonState& st) {
   SetPushed(h, st, false);
 }
 
+// WM_SETTEXT and WM_SETFONT of a button or a static: the text or font is kept and the control
+// drawn again, the static with its background erased.
+template <class T, BOOL erase>
+LRESULT SetTextAndRedraw(HWND h, T& st, UINT msg, WPARAM wp, LPARAM lp) {
+  const LRESULT r = Default(st, h, msg, wp, lp);
+  InvalidateRect(h, nullptr, erase);
+  return r;
+}
+
+template <class T, BOOL erase>
+LRESULT SetFontAndRedraw(HWND h, T& st, UINT, WPARAM wp, LPARAM lp) {
+  st.font = reinterpret_cast<HFONT>(wp);
+  if (lp) InvalidateRect(h, nullptr, erase);
+  return 0;
+}
+
+bool Checked(HWND h, const ButtonState& st) { return KindOf(StyleOf(h)) == Kind::Check && st.checked; }
+
+LRESULT OnEnable(HWND h, ButtonState& st, UINT, WPARAM wp, LPARAM) {
+  if (!wp) CancelPress(h, st);
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, ButtonState&, UINT, WPARAM, LPARAM) { return GetDlgCode(h); }
+
+LRESULT OnSetFocus(HWND h, ButtonState& st, UINT, WPARAM, LPARAM) {
+  st.focused = true;
+  Changed(h, st, ODA_FOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ButtonState& st, UINT, WPARAM, LPARAM) {
+  st.focused = false;
+  CancelPress(h, st);
+  Changed(h, st, ODA_FOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, ButtonState& st, UINT, WPARAM, LPARAM) {
+  if (KindOf(StyleOf(h)) == Kind::Group) return 0;
+  if (GetFocus() != h) {
+    SetFocus(h);
+    if (!IsWindow(h)) return 0;  // a focus handler destroyed it
+  }
+  st.tracking = true;
+  SetPushed(h, st, true);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, ButtonState& st, UINT, WPARAM, LPARAM lp) {
+  if (st.tracking) SetPushed(h, st, InsideClient(h, lp));
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, ButtonState& st, UINT, WPARAM, LPARAM lp) {
+  if (!st.tracking) return 0;
+  st.tracking = false;
+  const bool inside = InsideClient(h, lp);
+  SetPushed(h, st, false);
+  if (inside && IsWindow(h)) Clicked(h, st);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ButtonState& st, UINT, WPARAM wp, LPARAM) {
+  if (wp == VK_SPACE && KindOf(StyleOf(h)) != Kind::Group && !st.spaceDown) {
+    st.spaceDown = true;
+    SetPushed(h, st, true);
+  }
+  return 0;
+}
+
+LRESULT OnKeyUp(HWND h, ButtonState& st, UINT, WPARAM wp, LPARAM) {
+  if (wp == VK_SPACE && st.spaceDown) {
+    st.spaceDown = false;
+    SetPushed(h, st, false);
+    if (IsWindow(h)) Clicked(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnClick(HWND h, ButtonState& st, UINT, WPARAM, LPARAM) {
+  if (IsWindowEnabled(h)) Clicked(h, st);
+  return 0;
+}
+
+LRESULT OnGetCheck(HWND h, ButtonState& st, UINT, WPARAM, LPARAM) {
+  return Checked(h, st) ? BST_CHECKED : BST_UNCHECKED;
+}
+
+LRESULT OnSetCheck(HWND h, ButtonState& st, UINT, WPARAM wp, LPARAM) {
+  if (KindOf(StyleOf(h)) == Kind::Check && st.checked != (wp != BST_UNCHECKED)) {
+    st.checked = wp != BST_UNCHECKED;
+    InvalidateRect(h, nullptr, FALSE);
+  }
+  return 0;
+}
+
+LRESULT OnGetState(HWND h, ButtonState& st, UINT, WPARAM, LPARAM) {
+  return (Checked(h, st) ? BST_CHECKED : 0) | (st.pushed ? BST_PUSHED : 0) | (st.focused ? BST_FOCUS : 0);
+}
+
+LRESULT OnSetState(HWND h, ButtonState& st, UINT, WPARAM wp, LPARAM) {
+  SetPushed(h, st, wp != 0);
+  return 0;
+}
+
+// Switches between push and default push; the other bits, and other types, stay.
+LRESULT OnSetStyle(HWND h, ButtonState&, UINT, WPARAM wp, LPARAM lp) {
+  const DWORD style = StyleOf(h);
+  const DWORD type = static_cast<DWORD>(wp) & BS_TYPEMASK;
+  if (IsPushType(style & BS_TYPEMASK) && IsPushType(type) && (style & BS_TYPEMASK) != type) {
+    SetWindowLongW(h, GWL_STYLE, static_cast<LONG>((style & ~DWORD{BS_TYPEMASK}) | type));
+  }
+  if (lp) {
+    InvalidateRect(h, nullptr, FALSE);
+    UpdateWindow(h);
+  }
+  return 0;
+}
+
+constexpr ControlHandler<ButtonState> kButtonHandlers[] = {
+    {WM_SETTEXT, SetTextAndRedraw<ButtonState, FALSE>},
+    {WM_SETFONT, SetFontAndRedraw<ButtonState, FALSE>},
+    {WM_ENABLE, OnEnable},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_KEYUP, OnKeyUp},
+    {BM_CLICK, OnClick},
+    {BM_GETCHECK, OnGetCheck},
+    {BM_SETCHECK, OnSetCheck},
+    {BM_GETSTATE, OnGetState},
+    {BM_SETSTATE, OnSetState},
+    {BM_SETSTYLE, OnSetStyle},
+};
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  LRESULT r = 0;
-  const std::shared_ptr<ButtonState> st = BeginMessage<ButtonState>(h, msg, wp, lp, Paint, &r);
-  if (!st) return r;
-  switch (msg) {
-    case WM_SETTEXT: {
-      const LRESULT r = Default(*st, h, msg, wp, lp);
-      InvalidateRect(h, nullptr, FALSE);
-      return r;
-    }
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wp);
-      if (lp) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_ENABLE:
-      if (!wp) CancelPress(h, *st);
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE: return GetDlgCode(h);
-    case WM_SETFOCUS:
-      st->focused = true;
-      Changed(h, *st, ODA_FOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st->focused = false;
-      CancelPress(h, *st);
-      Changed(h, *st, ODA_FOCUS);
-      return 0;
-    case WM_LBUTTONDOWN:
-      if (KindOf(StyleOf(h)) == Kind::Group) return 0;
-      if (GetFocus() != h) {
-        SetFocus(h);
-        if (!IsWindow(h)) return 0;  // a focus handler destroyed it
-      }
-      st->tracking = true;
-      SetPushed(h, *st, true);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (st->tracking) SetPushed(h, *st, InsideClient(h, lp));
-      return 0;
-    case WM_LBUTTONUP: {
-      if (!st->tracking) return 0;
-      st->tracking = false;
-      const bool inside = InsideClient(h, lp);
-      SetPushed(h, *st, false);
-      if (inside && IsWindow(h)) Clicked(h, *st);
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wp == VK_SPACE && KindOf(StyleOf(h)) != Kind::Group && !st->spaceDown) {
-        st->spaceDown = true;
-        SetPushed(h, *st, true);
-      }
-      return 0;
-    case WM_KEYUP:
-      if (wp == VK_SPACE && st->spaceDown) {
-        st->spaceDown = false;
-        SetPushed(h, *st, false);
-        if (IsWindow(h)) Clicked(h, *st);
-      }
-      return 0;
-    case BM_CLICK:
-      if (IsWindowEnabled(h)) Clicked(h, *st);
-      return 0;
-    case BM_GETCHECK:
-      return KindOf(StyleOf(h)) == Kind::Check && st->checked ? BST_CHECKED : BST_UNCHECKED;
-    case BM_SETCHECK:
-      if (KindOf(StyleOf(h)) == Kind::Check && st->checked != (wp != BST_UNCHECKED)) {
-        st->checked = wp != BST_UNCHECKED;
-        InvalidateRect(h, nullptr, FALSE);
-      }
-      return 0;
-    case BM_GETSTATE:
-      return (KindOf(StyleOf(h)) == Kind::Check && st->checked ? BST_CHECKED : 0) |
-             (st->pushed ? BST_PUSHED : 0) | (st->focused ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-      SetPushed(h, *st, wp != 0);
-      return 0;
-    case BM_SETSTYLE: {
-      // Switches between push and default push; the other bits, and other types, stay.
-      const DWORD style = StyleOf(h);
-      const DWORD type = static_cast<DWORD>(wp) & BS_TYPEMASK;
-      if (IsPushType(style & BS_TYPEMASK) && IsPushType(type) && (style & BS_TYPEMASK) != type) {
-        SetWindowLongW(h, GWL_STYLE, static_cast<LONG>((style & ~DWORD{BS_TYPEMASK}) | type));
-      }
-      if (lp) {
-        InvalidateRect(h, nullptr, FALSE);
-        UpdateWindow(h);
-      }
-      return 0;
-    }
-    default: return Default(*st, h, msg, wp, lp);
-  }
+  return ControlProcedure(kButtonHandlers, Paint, h, msg, wp, lp);
 }
 
 // ---- STATIC ----
@@ -319,28 +369,24 @@ void PaintStatic(HWND h, const StaticState& st, HDC dc) {
   Text(dc, StoredText(h), client, format, IsWindowEnabled(h) ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
 }
 
+LRESULT StaticOnEnable(HWND h, StaticState&, UINT, WPARAM, LPARAM) {
+  InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT StaticOnGetDlgCode(HWND, StaticState&, UINT, WPARAM, LPARAM) { return DLGC_STATIC; }
+
+constexpr ControlHandler<StaticState> kStaticHandlers[] = {
+    {WM_SETTEXT, SetTextAndRedraw<StaticState, TRUE>},
+    {WM_SETFONT, SetFontAndRedraw<StaticState, TRUE>},
+    {WM_ENABLE, StaticOnEnable},
+    {WM_GETDLGCODE, StaticOnGetDlgCode},
+};
+
 }  // namespace
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  LRESULT r = 0;
-  const std::shared_ptr<StaticState> st = BeginMessage<StaticState>(h, msg, wp, lp, PaintStatic, &r);
-  if (!st) return r;
-  switch (msg) {
-    case WM_SETTEXT: {
-      const LRESULT r = Default(*st, h, msg, wp, lp);
-      InvalidateRect(h, nullptr, TRUE);
-      return r;
-    }
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wp);
-      if (lp) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    default: return Default(*st, h, msg, wp, lp);
-  }
+  return ControlProcedure(kStaticHandlers, PaintStatic, h, msg, wp, lp);
 }
 
 }  // namespace plat::detail::ctl

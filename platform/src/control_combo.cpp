@@ -276,7 +276,7 @@ void PaintList(HWND list, const ComboState& st, HWND combo, HDC dc) {
 }
 
 LRESULT ItemMessage(HWND h, ComboState& st, UINT msg, WPARAM wp, LPARAM lp) {
-  const int i = static_cast<int>(static_cast<intptr_t>(wp));
+  const int i = ItemIndex(wp);
   switch (msg) {
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
@@ -324,6 +324,203 @@ LRESULT ItemMessage(HWND h, ComboState& st, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The height a combo box is created with is the box plus its dropped list; the box shows closed.
+LRESULT Create(HWND h, LPARAM lp) {
+  auto st = std::make_shared<ComboState>();
+  st->fullHeight = reinterpret_cast<const CREATESTRUCTW*>(lp)->cy;
+  Attach(h, st);
+  Fit(h, *st);
+  return 0;
+}
+
+// The list is a popup of its own: it goes with the box, without notifications.
+void DestroyList(ComboState& st) {
+  if (!st.list) return;
+  WatchOutsideClicks(nullptr, nullptr);
+  DestroyWindow(st.list);
+  st.list = nullptr;
+  st.dropped = false;
+}
+
+// A program's height, like a template's, is the box plus its dropped list.
+LRESULT OnSize(HWND h, ComboState& st, UINT, WPARAM, LPARAM) {
+  if (!st.resizing && WindowHeight(h) != ClosedHeight(h, st)) {
+    st.fullHeight = WindowHeight(h);
+    Fit(h, st);
+  }
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ComboState& st, UINT, WPARAM wp, LPARAM lp) {
+  st.font = reinterpret_cast<HFONT>(wp);
+  Fit(h, st);
+  if (lp) InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND, ComboState& st, UINT, WPARAM, LPARAM lp) {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  const MSG* m = reinterpret_cast<const MSG*>(lp);
+  // While the list is open, Enter and Escape (and any key but Tab) belong to the list.
+  if (st.dropped && !(m && m->message == WM_KEYDOWN && m->wParam == VK_TAB)) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+// Selects the item with this text (ignoring case); CB_ERR when there is none.
+LRESULT OnSetText(HWND h, ComboState& st, UINT, WPARAM, LPARAM lp) {
+  const std::wstring text = ParamText(st.wide, lp);
+  for (int i = 0; i < st.Count(); ++i) {
+    if (EqualsIgnoringCase(st.items[static_cast<size_t>(i)], text)) {
+      st.sel = i;
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    }
+  }
+  return CB_ERR;
+}
+
+LRESULT OnGetText(HWND, ComboState& st, UINT, WPARAM wp, LPARAM lp) {
+  return CopyTextOut(st.wide, st.Valid(st.sel) ? st.items[static_cast<size_t>(st.sel)] : std::wstring(), lp, wp);
+}
+
+LRESULT OnGetTextLength(HWND, ComboState& st, UINT, WPARAM, LPARAM) {
+  return st.Valid(st.sel) ? static_cast<LRESULT>(st.items[static_cast<size_t>(st.sel)].size()) : 0;
+}
+
+// Losing the focus while open cancels first.
+LRESULT OnKillFocus(HWND h, ComboState& st, UINT, WPARAM, LPARAM) {
+  st.focused = false;
+  if (st.dropped) Cancel(h, st);
+  if (!IsWindow(h)) return 0;
+  InvalidateRect(h, nullptr, FALSE);
+  Notify(h, CBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnCancelMode(HWND h, ComboState& st, UINT, WPARAM, LPARAM) {
+  if (st.dropped) Cancel(h, st);
+  return 0;
+}
+
+// WM_ENABLE and WM_SHOWWINDOW: disabled or hidden, an open list is cancelled.
+LRESULT OnEnableOrShow(HWND h, ComboState& st, UINT, WPARAM wp, LPARAM) {
+  if (!wp && st.dropped) Cancel(h, st);
+  if (IsWindow(h)) InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, ComboState& st, UINT, WPARAM, LPARAM) {
+  if (GetFocus() != h) {
+    SetFocus(h);
+    if (!IsWindow(h)) return 0;
+  }
+  if (st.dropped) {
+    Cancel(h, st);
+  } else {
+    Open(h, st);
+    st.tracking = st.dropped;
+  }
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, ComboState& st, UINT, WPARAM, LPARAM lp) {
+  if (st.tracking && st.dropped) {
+    const int i = ItemFromBoxPoint(h, st, lp);
+    if (i >= 0 && i != st.highlight) {
+      st.highlight = i;
+      InvalidateRect(st.list, nullptr, FALSE);
+    }
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, ComboState& st, UINT, WPARAM, LPARAM lp) {
+  if (st.tracking) {
+    st.tracking = false;
+    const int i = ItemFromBoxPoint(h, st, lp);
+    if (i >= 0) Accept(h, st, i);  // pressed on the box, released on an item
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ComboState& st, UINT, WPARAM wp, LPARAM) {
+  OnKey(h, st, wp, false);
+  return 0;
+}
+
+LRESULT OnSysKeyDown(HWND h, ComboState& st, UINT msg, WPARAM wp, LPARAM lp) {
+  if (wp == VK_UP || wp == VK_DOWN) {
+    OnKey(h, st, wp, true);
+    return 0;
+  }
+  return Default(st, h, msg, wp, lp);
+}
+
+LRESULT OnChar(HWND h, ComboState& st, UINT, WPARAM wp, LPARAM) {
+  const wchar_t c = CharParam(st.wide, wp);
+  if (c < 0x20) return 0;
+  if (st.dropped) {
+    st.highlight = ByLetter(st, c, st.highlight);
+    ShowHighlight(h, st);
+  } else {
+    Select(h, st, ByLetter(st, c, st.sel));
+  }
+  return 0;
+}
+
+LRESULT OnGetCount(HWND, ComboState& st, UINT, WPARAM, LPARAM) { return st.Count(); }
+
+LRESULT OnGetCurSel(HWND, ComboState& st, UINT, WPARAM, LPARAM) { return st.Valid(st.sel) ? st.sel : CB_ERR; }
+
+LRESULT OnGetLbText(HWND, ComboState& st, UINT, WPARAM wp, LPARAM lp) {
+  return ItemTextOut(st.wide, st.items, wp, lp, CB_ERR);
+}
+
+LRESULT OnGetLbTextLen(HWND, ComboState& st, UINT, WPARAM wp, LPARAM) { return ItemTextLength(st.items, wp, CB_ERR); }
+
+LRESULT OnShowDropDown(HWND h, ComboState& st, UINT, WPARAM wp, LPARAM) {
+  if (wp) {
+    Open(h, st);
+  } else {
+    Cancel(h, st);
+  }
+  return TRUE;
+}
+
+LRESULT OnGetDroppedState(HWND, ComboState& st, UINT, WPARAM, LPARAM) { return st.dropped ? TRUE : FALSE; }
+
+constexpr ControlHandler<ComboState> kComboHandlers[] = {
+    {WM_SIZE, OnSize},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_SETFOCUS, FocusGained<ComboState, CBN_SETFOCUS>},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_CANCELMODE, OnCancelMode},
+    {WM_ENABLE, OnEnableOrShow},
+    {WM_SHOWWINDOW, OnEnableOrShow},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_SYSKEYDOWN, OnSysKeyDown},
+    {WM_CHAR, OnChar},
+    {CB_ADDSTRING, ItemMessage},
+    {CB_INSERTSTRING, ItemMessage},
+    {CB_DELETESTRING, ItemMessage},
+    {CB_RESETCONTENT, ItemMessage},
+    {CB_SETCURSEL, ItemMessage},
+    {CB_GETCOUNT, OnGetCount},
+    {CB_GETCURSEL, OnGetCurSel},
+    {CB_GETLBTEXT, OnGetLbText},
+    {CB_GETLBTEXTLEN, OnGetLbTextLen},
+    {CB_SHOWDROPDOWN, OnShowDropDown},
+    {CB_GETDROPPEDSTATE, OnGetDroppedState},
+};
+
 }  // namespace
 
 HWND ComboListOf(HWND combo) {
@@ -332,158 +529,13 @@ HWND ComboListOf(HWND combo) {
 }
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CREATE) {
-    auto st = std::make_shared<ComboState>();
-    st->fullHeight = reinterpret_cast<const CREATESTRUCTW*>(lp)->cy;
-    Attach(h, st);
-    Fit(h, *st);
-    return 0;
-  }
+  if (msg == WM_CREATE) return Create(h, lp);
   std::shared_ptr<ComboState> st = StateOf<ComboState>(h);
   if (!st) return DefWindowProcW(h, msg, wp, lp);
-  if (msg == WM_DESTROY && st->list) {
-    // The list is a popup of its own: it goes with the box, without notifications.
-    WatchOutsideClicks(nullptr, nullptr);
-    DestroyWindow(st->list);
-    st->list = nullptr;
-    st->dropped = false;
-  }
+  if (msg == WM_DESTROY) DestroyList(*st);
   LRESULT r = 0;
   if (CommonMessage(h, *st, msg, [&](HDC dc) { PaintBox(h, *st, dc); }, &r)) return r;
-  switch (msg) {
-    case WM_SIZE:
-      // A program's height, like a template's, is the box plus its dropped list.
-      if (!st->resizing && WindowHeight(h) != ClosedHeight(h, *st)) {
-        st->fullHeight = WindowHeight(h);
-        Fit(h, *st);
-      }
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wp);
-      Fit(h, *st);
-      if (lp) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      const MSG* m = reinterpret_cast<const MSG*>(lp);
-      // While the list is open, Enter and Escape (and any key but Tab) belong to the list.
-      if (st->dropped && !(m && m->message == WM_KEYDOWN && m->wParam == VK_TAB)) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_SETTEXT: {
-      // Selects the item with this text (ignoring case); CB_ERR when there is none.
-      const std::wstring text = ParamText(st->wide, lp);
-      for (int i = 0; i < st->Count(); ++i) {
-        if (EqualsIgnoringCase(st->items[static_cast<size_t>(i)], text)) {
-          st->sel = i;
-          InvalidateRect(h, nullptr, FALSE);
-          return TRUE;
-        }
-      }
-      return CB_ERR;
-    }
-    case WM_GETTEXT:
-      return CopyTextOut(st->wide, st->Valid(st->sel) ? st->items[static_cast<size_t>(st->sel)] : std::wstring(), lp,
-                         wp);
-    case WM_GETTEXTLENGTH:
-      return st->Valid(st->sel) ? static_cast<LRESULT>(st->items[static_cast<size_t>(st->sel)].size()) : 0;
-    case WM_SETFOCUS:
-      st->focused = true;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      // Losing the focus while open cancels first.
-      st->focused = false;
-      if (st->dropped) Cancel(h, *st);
-      if (!IsWindow(h)) return 0;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, CBN_KILLFOCUS);
-      return 0;
-    case WM_CANCELMODE:
-      if (st->dropped) Cancel(h, *st);
-      return 0;
-    case WM_ENABLE:
-    case WM_SHOWWINDOW:
-      if (!wp && st->dropped) Cancel(h, *st);
-      if (IsWindow(h)) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_LBUTTONDOWN:
-      if (GetFocus() != h) {
-        SetFocus(h);
-        if (!IsWindow(h)) return 0;
-      }
-      if (st->dropped) {
-        Cancel(h, *st);
-      } else {
-        Open(h, *st);
-        st->tracking = st->dropped;
-      }
-      return 0;
-    case WM_MOUSEMOVE:
-      if (st->tracking && st->dropped) {
-        const int i = ItemFromBoxPoint(h, *st, lp);
-        if (i >= 0 && i != st->highlight) {
-          st->highlight = i;
-          InvalidateRect(st->list, nullptr, FALSE);
-        }
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (st->tracking) {
-        st->tracking = false;
-        const int i = ItemFromBoxPoint(h, *st, lp);
-        if (i >= 0) Accept(h, *st, i);  // pressed on the box, released on an item
-      }
-      return 0;
-    case WM_KEYDOWN:
-      OnKey(h, *st, wp, false);
-      return 0;
-    case WM_SYSKEYDOWN:
-      if (wp == VK_UP || wp == VK_DOWN) {
-        OnKey(h, *st, wp, true);
-        return 0;
-      }
-      return Default(*st, h, msg, wp, lp);
-    case WM_CHAR: {
-      const wchar_t c = CharParam(st->wide, wp);
-      if (c < 0x20) return 0;
-      if (st->dropped) {
-        st->highlight = ByLetter(*st, c, st->highlight);
-        ShowHighlight(h, *st);
-      } else {
-        Select(h, *st, ByLetter(*st, c, st->sel));
-      }
-      return 0;
-    }
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING:
-    case CB_DELETESTRING:
-    case CB_RESETCONTENT:
-    case CB_SETCURSEL: return ItemMessage(h, *st, msg, wp, lp);
-    case CB_GETCOUNT: return st->Count();
-    case CB_GETCURSEL: return st->Valid(st->sel) ? st->sel : CB_ERR;
-    case CB_GETLBTEXT: {
-      const int i = static_cast<int>(static_cast<intptr_t>(wp));
-      if (!st->Valid(i) || !lp) return CB_ERR;
-      const std::wstring& s = st->items[static_cast<size_t>(i)];
-      return CopyTextOut(st->wide, s, lp, s.size() + 1);  // the caller sized it by CB_GETLBTEXTLEN
-    }
-    case CB_GETLBTEXTLEN: {
-      const int i = static_cast<int>(static_cast<intptr_t>(wp));
-      return st->Valid(i) ? static_cast<LRESULT>(st->items[static_cast<size_t>(i)].size()) : CB_ERR;
-    }
-    case CB_SHOWDROPDOWN:
-      if (wp) {
-        Open(h, *st);
-      } else {
-        Cancel(h, *st);
-      }
-      return TRUE;
-    case CB_GETDROPPEDSTATE: return st->dropped ? TRUE : FALSE;
-    default: return Default(*st, h, msg, wp, lp);
-  }
+  return DispatchByTable(kComboHandlers, h, *st, msg, wp, lp);
 }
 
 // ---- The open list ----

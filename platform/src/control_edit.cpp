@@ -92,23 +92,25 @@ bool Replace(EditState& st, const std::wstring& s) {
   return true;
 }
 
-void OnChar(HWND h, EditState& st, wchar_t c) {
-  if (ReadOnly(h)) return;
+LRESULT OnChar(HWND h, EditState& st, UINT, WPARAM wp, LPARAM) {
+  const wchar_t c = CharParam(st.wide, wp);
+  if (ReadOnly(h)) return 0;
   if (c == L'\b') {
     if (st.Lo() == st.Hi()) {
-      if (st.caret == 0) return;
+      if (st.caret == 0) return 0;
       st.anchor = st.caret - 1;
     }
     Replace(st, std::wstring());
     AfterChange(h, st);
-    return;
+    return 0;
   }
-  if (c < 0x20 || c == 0x7F) return;  // Enter, Tab, Escape and control keys type nothing
-  if ((GetWindowLongW(h, GWL_STYLE) & ES_NUMBER) && (c < L'0' || c > L'9')) return;
+  if (c < 0x20 || c == 0x7F) return 0;  // Enter, Tab, Escape and control keys type nothing
+  if ((GetWindowLongW(h, GWL_STYLE) & ES_NUMBER) && (c < L'0' || c > L'9')) return 0;
   if (Replace(st, std::wstring(1, c))) AfterChange(h, st);
+  return 0;
 }
 
-void OnKey(HWND h, EditState& st, WPARAM vk) {
+LRESULT OnKeyDown(HWND h, EditState& st, UINT, WPARAM vk, LPARAM) {
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const size_t len = st.text.size();
   const bool selection = st.Lo() != st.Hi();
@@ -130,18 +132,19 @@ void OnKey(HWND h, EditState& st, WPARAM vk) {
     case VK_HOME: st.caret = 0; break;
     case VK_END: st.caret = len; break;
     case VK_DELETE:
-      if (ReadOnly(h)) return;
+      if (ReadOnly(h)) return 0;
       if (!selection) {
-        if (st.caret >= len) return;
+        if (st.caret >= len) return 0;
         st.anchor = st.caret + 1;
       }
       Replace(st, std::wstring());
       AfterChange(h, st);
-      return;
-    default: return;
+      return 0;
+    default: return 0;
   }
   if (!shift) st.anchor = st.caret;
   AfterMove(h, st);
+  return 0;
 }
 
 void Paint(HWND h, const EditState& st, HDC dc) {
@@ -187,6 +190,129 @@ void Paint(HWND h, const EditState& st, HDC dc) {
 // A message parameter as a character position: negative stays negative, large values clamp.
 int64_t Position(intptr_t v) { return std::clamp<int64_t>(v, -1, int64_t{1} << 30); }
 
+// Every programmatic text is a change, even one equal to the old text.
+LRESULT OnSetText(HWND h, EditState& st, UINT, WPARAM, LPARAM lp) {
+  st.text = ParamText(st.wide, lp);
+  st.caret = st.anchor = 0;
+  st.scroll = 0;
+  AfterChange(h, st);
+  return TRUE;
+}
+
+LRESULT OnGetText(HWND, EditState& st, UINT, WPARAM wp, LPARAM lp) { return CopyTextOut(st.wide, st.text, lp, wp); }
+
+LRESULT OnGetTextLength(HWND, EditState& st, UINT, WPARAM, LPARAM) { return static_cast<LRESULT>(st.text.size()); }
+
+LRESULT OnSetFont(HWND h, EditState& st, UINT, WPARAM wp, LPARAM lp) {
+  st.font = reinterpret_cast<HFONT>(wp);
+  ShowCaret(h, st);
+  if (lp) InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnSize(HWND h, EditState& st, UINT, WPARAM, LPARAM) {
+  ShowCaret(h, st);
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, EditState& st, UINT, WPARAM, LPARAM) {
+  st.tracking = false;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND, EditState&, UINT, WPARAM, LPARAM) {
+  return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+}
+
+LRESULT OnKillFocus(HWND h, EditState& st, UINT, WPARAM, LPARAM) {
+  st.focused = false;
+  st.tracking = false;
+  InvalidateRect(h, nullptr, FALSE);
+  Notify(h, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, EditState& st, UINT, WPARAM, LPARAM lp) {
+  if (GetFocus() != h) {
+    SetFocus(h);
+    if (!IsWindow(h)) return 0;
+  }
+  st.caret = HitIndex(h, st, static_cast<SHORT>(LOWORD(lp)));
+  if (GetKeyState(VK_SHIFT) >= 0) st.anchor = st.caret;
+  st.tracking = true;
+  AfterMove(h, st);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, EditState& st, UINT, WPARAM, LPARAM lp) {
+  if (st.tracking) {
+    st.caret = HitIndex(h, st, static_cast<SHORT>(LOWORD(lp)));
+    AfterMove(h, st);
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND, EditState& st, UINT, WPARAM, LPARAM) {
+  st.tracking = false;
+  return 0;
+}
+
+LRESULT OnGetSel(HWND, EditState& st, UINT, WPARAM wp, LPARAM lp) {
+  const DWORD lo = static_cast<DWORD>(st.Lo()), hi = static_cast<DWORD>(st.Hi());
+  if (wp) *reinterpret_cast<DWORD*>(wp) = lo;
+  if (lp) *reinterpret_cast<DWORD*>(lp) = hi;
+  return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(lo, hi)));
+}
+
+LRESULT OnSetSel(HWND h, EditState& st, UINT, WPARAM wp, LPARAM lp) {
+  const int64_t len = static_cast<int64_t>(st.text.size());
+  const int64_t from = Position(static_cast<intptr_t>(wp));
+  const int64_t to = Position(lp);
+  if (from < 0) {
+    st.anchor = st.caret;  // -1: no selection, the caret stays
+  } else {
+    st.anchor = static_cast<size_t>(std::min(from, len));
+    st.caret = static_cast<size_t>(to < 0 ? len : std::min(to, len));
+  }
+  AfterMove(h, st);
+  return 0;
+}
+
+LRESULT OnLimitText(HWND, EditState& st, UINT, WPARAM wp, LPARAM) {
+  st.limit = wp == 0 || wp > kMaxText ? kMaxText : static_cast<size_t>(wp);
+  return 0;
+}
+
+LRESULT OnSetReadOnly(HWND h, EditState&, UINT, WPARAM wp, LPARAM) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+  SetWindowLongW(h, GWL_STYLE, static_cast<LONG>(wp ? style | ES_READONLY : style & ~DWORD{ES_READONLY}));
+  InvalidateRect(h, nullptr, FALSE);
+  return TRUE;
+}
+
+constexpr ControlHandler<EditState> kEditHandlers[] = {
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_SETFONT, OnSetFont},
+    {WM_SIZE, OnSize},
+    {WM_ENABLE, OnEnable},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, FocusGained<EditState, EN_SETFOCUS>},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_CHAR, OnChar},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {EM_GETSEL, OnGetSel},
+    {EM_SETSEL, OnSetSel},
+    {EM_LIMITTEXT, OnLimitText},
+    {EM_SETREADONLY, OnSetReadOnly},
+};
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -197,100 +323,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Attach(h, st);
     return 0;
   }
-  LRESULT r = 0;
-  const std::shared_ptr<EditState> st = BeginMessage<EditState>(h, msg, wp, lp, Paint, &r);
-  if (!st) return r;
-  switch (msg) {
-    case WM_SETTEXT:
-      // Every programmatic text is a change, even one equal to the old text.
-      st->text = ParamText(st->wide, lp);
-      st->caret = st->anchor = 0;
-      st->scroll = 0;
-      AfterChange(h, *st);
-      return TRUE;
-    case WM_GETTEXT: return CopyTextOut(st->wide, st->text, lp, wp);
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(st->text.size());
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wp);
-      ShowCaret(h, *st);
-      if (lp) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_SIZE:
-      ShowCaret(h, *st);
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_ENABLE:
-      st->tracking = false;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-    case WM_SETFOCUS:
-      st->focused = true;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st->focused = false;
-      st->tracking = false;
-      InvalidateRect(h, nullptr, FALSE);
-      Notify(h, EN_KILLFOCUS);
-      return 0;
-    case WM_CHAR:
-      OnChar(h, *st, CharParam(st->wide, wp));
-      return 0;
-    case WM_KEYDOWN:
-      OnKey(h, *st, wp);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) {
-        SetFocus(h);
-        if (!IsWindow(h)) return 0;
-      }
-      st->caret = HitIndex(h, *st, static_cast<SHORT>(LOWORD(lp)));
-      if (GetKeyState(VK_SHIFT) >= 0) st->anchor = st->caret;
-      st->tracking = true;
-      AfterMove(h, *st);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (st->tracking) {
-        st->caret = HitIndex(h, *st, static_cast<SHORT>(LOWORD(lp)));
-        AfterMove(h, *st);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      st->tracking = false;
-      return 0;
-    case EM_GETSEL: {
-      const DWORD lo = static_cast<DWORD>(st->Lo()), hi = static_cast<DWORD>(st->Hi());
-      if (wp) *reinterpret_cast<DWORD*>(wp) = lo;
-      if (lp) *reinterpret_cast<DWORD*>(lp) = hi;
-      return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(lo, hi)));
-    }
-    case EM_SETSEL: {
-      const int64_t len = static_cast<int64_t>(st->text.size());
-      const int64_t from = Position(static_cast<intptr_t>(wp));
-      const int64_t to = Position(lp);
-      if (from < 0) {
-        st->anchor = st->caret;  // -1: no selection, the caret stays
-      } else {
-        st->anchor = static_cast<size_t>(std::min(from, len));
-        st->caret = static_cast<size_t>(to < 0 ? len : std::min(to, len));
-      }
-      AfterMove(h, *st);
-      return 0;
-    }
-    case EM_LIMITTEXT:
-      st->limit = wp == 0 || wp > kMaxText ? kMaxText : static_cast<size_t>(wp);
-      return 0;
-    case EM_SETREADONLY: {
-      const DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
-      SetWindowLongW(h, GWL_STYLE, static_cast<LONG>(wp ? style | ES_READONLY : style & ~DWORD{ES_READONLY}));
-      InvalidateRect(h, nullptr, FALSE);
-      return TRUE;
-    }
-    default: return Default(*st, h, msg, wp, lp);
-  }
+  return ControlProcedure(kEditHandlers, Paint, h, msg, wp, lp);
 }
 
 }  // namespace plat::detail::ctl

@@ -82,102 +82,145 @@ LRESULT Insert(HWND h, ListBoxState& st, int at, LPARAM lp) {
   return at;
 }
 
+LRESULT OnRefresh(HWND h, ListBoxState& st, UINT, WPARAM, LPARAM) {
+  Refresh(h, st);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ListBoxState& st, UINT, WPARAM wp, LPARAM lp) {
+  st.font = reinterpret_cast<HFONT>(wp);
+  st.top = ClampTop(st.top, Rows(h, st), st.Count());
+  if (lp) InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND, ListBoxState&, UINT, WPARAM, LPARAM) { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+LRESULT OnFocus(HWND h, ListBoxState& st, UINT msg, WPARAM, LPARAM) {
+  st.focused = msg == WM_SETFOCUS;
+  InvalidateRect(h, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND h, ListBoxState& st, UINT, WPARAM, LPARAM lp) {
+  if (GetFocus() != h) {
+    SetFocus(h);
+    if (!IsWindow(h)) return 0;
+  }
+  const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+  if (HasBar(h, st) && p.x >= BarRect(h).left) {
+    st.top = ScrollClick(BarRect(h), p, st.top, Rows(h, st), st.Count());
+    Refresh(h, st);
+    return 0;
+  }
+  SelectVisible(h, st, st.top + p.y / ItemHeight(h, st));
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ListBoxState& st, UINT, WPARAM wp, LPARAM) {
+  const int last = st.Count() - 1;
+  const int page = std::max(1, Rows(h, st) - 1);
+  const int from = st.sel;
+  int to = from;
+  switch (wp) {
+    case VK_UP: to = from < 0 ? 0 : from - 1; break;
+    case VK_DOWN: to = from < 0 ? 0 : from + 1; break;
+    case VK_PRIOR: to = from < 0 ? 0 : from - page; break;
+    case VK_NEXT: to = from < 0 ? 0 : from + page; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = last; break;
+    default: return 0;
+  }
+  if (last >= 0) SelectVisible(h, st, std::clamp(to, 0, last));
+  return 0;
+}
+
+LRESULT OnAddString(HWND h, ListBoxState& st, UINT, WPARAM, LPARAM lp) { return Insert(h, st, st.Count(), lp); }
+
+LRESULT OnInsertString(HWND h, ListBoxState& st, UINT, WPARAM wp, LPARAM lp) {
+  const int i = ItemIndex(wp);
+  if (i != -1 && (i < 0 || i > st.Count())) return LB_ERR;
+  return Insert(h, st, i == -1 ? st.Count() : i, lp);
+}
+
+LRESULT OnDeleteString(HWND h, ListBoxState& st, UINT, WPARAM wp, LPARAM) {
+  const int i = ItemIndex(wp);
+  if (!st.Valid(i)) return LB_ERR;
+  st.items.erase(st.items.begin() + i);
+  if (st.sel == i) st.sel = -1;
+  if (st.sel > i) --st.sel;
+  if (i < st.top) --st.top;  // the lines in view stay where they are
+  Refresh(h, st);
+  return st.Count();
+}
+
+LRESULT OnResetContent(HWND h, ListBoxState& st, UINT, WPARAM, LPARAM) {
+  st.items.clear();
+  st.sel = -1;
+  st.top = 0;
+  Refresh(h, st);
+  return LB_OKAY;
+}
+
+LRESULT OnGetCount(HWND, ListBoxState& st, UINT, WPARAM, LPARAM) { return st.Count(); }
+
+LRESULT OnGetText(HWND, ListBoxState& st, UINT, WPARAM wp, LPARAM lp) {
+  return ItemTextOut(st.wide, st.items, wp, lp, LB_ERR);
+}
+
+LRESULT OnGetTextLen(HWND, ListBoxState& st, UINT, WPARAM wp, LPARAM) { return ItemTextLength(st.items, wp, LB_ERR); }
+
+// Beyond the list it goes as far as the range allows: the last page stays full.
+LRESULT OnSetTopIndex(HWND h, ListBoxState& st, UINT, WPARAM wp, LPARAM) {
+  const int i = ItemIndex(wp);
+  if (i < 0) return LB_ERR;
+  st.top = i;
+  Refresh(h, st);
+  return LB_OKAY;
+}
+
+LRESULT OnGetTopIndex(HWND, ListBoxState& st, UINT, WPARAM, LPARAM) { return st.top; }
+
+// Out of range, or -1: no selection and LB_ERR.
+LRESULT OnSetCurSel(HWND h, ListBoxState& st, UINT, WPARAM wp, LPARAM) {
+  const int i = ItemIndex(wp);
+  if (!st.Valid(i)) {
+    st.sel = -1;
+    Refresh(h, st);
+    return LB_ERR;
+  }
+  SelectVisible(h, st, i);
+  return i;
+}
+
+LRESULT OnGetCurSel(HWND, ListBoxState& st, UINT, WPARAM, LPARAM) { return st.Valid(st.sel) ? st.sel : LB_ERR; }
+
+constexpr ControlHandler<ListBoxState> kListBoxHandlers[] = {
+    {WM_SIZE, OnRefresh},
+    {WM_ENABLE, OnRefresh},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnFocus},
+    {WM_KILLFOCUS, OnFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_KEYDOWN, OnKeyDown},
+    {LB_ADDSTRING, OnAddString},
+    {LB_INSERTSTRING, OnInsertString},
+    {LB_DELETESTRING, OnDeleteString},
+    {LB_RESETCONTENT, OnResetContent},
+    {LB_GETCOUNT, OnGetCount},
+    {LB_GETTEXT, OnGetText},
+    {LB_GETTEXTLEN, OnGetTextLen},
+    {LB_SETTOPINDEX, OnSetTopIndex},
+    {LB_GETTOPINDEX, OnGetTopIndex},
+    {LB_SETCURSEL, OnSetCurSel},
+    {LB_GETCURSEL, OnGetCurSel},
+};
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  LRESULT r = 0;
-  const std::shared_ptr<ListBoxState> st = BeginMessage<ListBoxState>(h, msg, wp, lp, Paint, &r);
-  if (!st) return r;
-  const int i = static_cast<int>(static_cast<intptr_t>(wp));
-  switch (msg) {
-    case WM_SIZE:
-    case WM_ENABLE: Refresh(h, *st); return 0;
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wp);
-      st->top = ClampTop(st->top, Rows(h, *st), st->Count());
-      if (lp) InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      st->focused = msg == WM_SETFOCUS;
-      InvalidateRect(h, nullptr, FALSE);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) {
-        SetFocus(h);
-        if (!IsWindow(h)) return 0;
-      }
-      const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-      if (HasBar(h, *st) && p.x >= BarRect(h).left) {
-        st->top = ScrollClick(BarRect(h), p, st->top, Rows(h, *st), st->Count());
-        Refresh(h, *st);
-        return 0;
-      }
-      SelectVisible(h, *st, st->top + p.y / ItemHeight(h, *st));
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      const int last = st->Count() - 1;
-      const int page = std::max(1, Rows(h, *st) - 1);
-      const int from = st->sel;
-      int to = from;
-      switch (wp) {
-        case VK_UP: to = from < 0 ? 0 : from - 1; break;
-        case VK_DOWN: to = from < 0 ? 0 : from + 1; break;
-        case VK_PRIOR: to = from < 0 ? 0 : from - page; break;
-        case VK_NEXT: to = from < 0 ? 0 : from + page; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = last; break;
-        default: return 0;
-      }
-      if (last >= 0) SelectVisible(h, *st, std::clamp(to, 0, last));
-      return 0;
-    }
-    case LB_ADDSTRING: return Insert(h, *st, st->Count(), lp);
-    case LB_INSERTSTRING:
-      if (i != -1 && (i < 0 || i > st->Count())) return LB_ERR;
-      return Insert(h, *st, i == -1 ? st->Count() : i, lp);
-    case LB_DELETESTRING:
-      if (!st->Valid(i)) return LB_ERR;
-      st->items.erase(st->items.begin() + i);
-      if (st->sel == i) st->sel = -1;
-      if (st->sel > i) --st->sel;
-      if (i < st->top) --st->top;  // the lines in view stay where they are
-      Refresh(h, *st);
-      return st->Count();
-    case LB_RESETCONTENT:
-      st->items.clear();
-      st->sel = -1;
-      st->top = 0;
-      Refresh(h, *st);
-      return LB_OKAY;
-    case LB_GETCOUNT: return st->Count();
-    case LB_GETTEXT: {
-      if (!st->Valid(i) || !lp) return LB_ERR;
-      const std::wstring& s = st->items[static_cast<size_t>(i)];
-      return CopyTextOut(st->wide, s, lp, s.size() + 1);  // the caller sized it by LB_GETTEXTLEN
-    }
-    case LB_GETTEXTLEN: return st->Valid(i) ? static_cast<LRESULT>(st->items[static_cast<size_t>(i)].size()) : LB_ERR;
-    case LB_SETTOPINDEX:
-      // Beyond the list it goes as far as the range allows: the last page stays full.
-      if (i < 0) return LB_ERR;
-      st->top = i;
-      Refresh(h, *st);
-      return LB_OKAY;
-    case LB_GETTOPINDEX: return st->top;
-    case LB_SETCURSEL:
-      // Out of range, or -1: no selection and LB_ERR.
-      if (!st->Valid(i)) {
-        st->sel = -1;
-        Refresh(h, *st);
-        return LB_ERR;
-      }
-      SelectVisible(h, *st, i);
-      return i;
-    case LB_GETCURSEL: return st->Valid(st->sel) ? st->sel : LB_ERR;
-    default: return Default(*st, h, msg, wp, lp);
-  }
+  return ControlProcedure(kListBoxHandlers, Paint, h, msg, wp, lp);
 }
 
 }  // namespace plat::detail::ctl

@@ -146,6 +146,19 @@ wchar_t CharParam(bool wide, WPARAM wp) {
   return static_cast<wchar_t>(wp);
 }
 
+LRESULT ItemTextOut(bool wide, const std::vector<std::wstring>& items, WPARAM wp, LPARAM lp, LRESULT error) {
+  const int i = ItemIndex(wp);
+  if (i < 0 || i >= static_cast<int>(items.size()) || !lp) return error;
+  const std::wstring& s = items[static_cast<size_t>(i)];
+  return CopyTextOut(wide, s, lp, s.size() + 1);
+}
+
+LRESULT ItemTextLength(const std::vector<std::wstring>& items, WPARAM wp, LRESULT error) {
+  const int i = ItemIndex(wp);
+  if (i < 0 || i >= static_cast<int>(items.size())) return error;
+  return static_cast<LRESULT>(items[static_cast<size_t>(i)].size());
+}
+
 // ---- Notifications ----
 
 void Notify(HWND h, WORD code) {

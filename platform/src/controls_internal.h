@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plat/controls.h"
 
@@ -60,6 +61,35 @@ std::shared_ptr<T> BeginMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp, PaintFn 
   return st;
 }
 
+// A control procedure, once it has its state, looks the message up in a constant table of
+// (message, handler) pairs, in order; any other message goes to Default.
+template <class T>
+struct ControlHandler {
+  UINT message;
+  LRESULT (*handler)(HWND h, T& st, UINT msg, WPARAM wp, LPARAM lp);
+};
+
+template <class T, size_t N>
+LRESULT DispatchByTable(const ControlHandler<T> (&table)[N], HWND h, T& st, UINT msg, WPARAM wp, LPARAM lp) {
+  for (const ControlHandler<T>& entry : table) {
+    if (entry.message == msg) return entry.handler(h, st, msg, wp, lp);
+  }
+  return Default(st, h, msg, wp, lp);
+}
+
+// The procedure of a control whose WM_CREATE needs nothing but its new state: BeginMessage, then
+// the table.
+template <class T, class PaintFn, size_t N>
+LRESULT ControlProcedure(const ControlHandler<T> (&table)[N], PaintFn paint, HWND h, UINT msg, WPARAM wp,
+                         LPARAM lp) {
+  LRESULT r = 0;
+  const std::shared_ptr<T> st = BeginMessage<T>(h, msg, wp, lp, paint, &r);
+  return st ? DispatchByTable(table, h, *st, msg, wp, lp) : r;
+}
+
+// The message parameter of an item message as an item index (-1 and other negatives included).
+inline int ItemIndex(WPARAM wp) { return static_cast<int>(static_cast<intptr_t>(wp)); }
+
 // ---- Text -----------------------------------------------------------------------------------
 // Every control holds at most this many characters in a text or an item.
 constexpr size_t kMaxText = 32767;
@@ -77,10 +107,23 @@ std::wstring StoredText(HWND h);
 void StoreText(HWND h, const std::wstring& text);
 // A character of WM_CHAR in the window's character type, as a wide character.
 wchar_t CharParam(bool wide, WPARAM wp);
+// Item wp of a list copied into lp, which the caller sized by the item's length; `error` when
+// there is no such item or no buffer.
+LRESULT ItemTextOut(bool wide, const std::vector<std::wstring>& items, WPARAM wp, LPARAM lp, LRESULT error);
+// The length of item wp of a list, or `error` when there is no such item.
+LRESULT ItemTextLength(const std::vector<std::wstring>& items, WPARAM wp, LRESULT error);
 
 // ---- Notifications --------------------------------------------------------------------------
 // WM_COMMAND(MAKEWPARAM(id, code), h) to the parent, synchronously.
 void Notify(HWND h, WORD code);
+// WM_SETFOCUS of a control that tells its parent: drawn focused, then the parent hears `code`.
+template <class T, WORD code>
+LRESULT FocusGained(HWND h, T& st, UINT, WPARAM, LPARAM) {
+  st.focused = true;
+  InvalidateRect(h, nullptr, FALSE);
+  Notify(h, code);
+  return 0;
+}
 
 // ---- Drawing --------------------------------------------------------------------------------
 inline COLORREF Sys(int index) { return GetSysColor(index); }

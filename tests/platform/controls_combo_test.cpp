@@ -380,13 +380,29 @@ TEST_F(ComboTest, ADisabledBoxIsGreyAndDoesNotOpen) {
   auto text = plat::test::FindText(L"one");
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(text->textColor, GetSysColor(COLOR_GRAYTEXT));
-  // Disabling an open box cancels it.
-  EnableWindow(c, TRUE);
-  SendMessageW(c, CB_SHOWDROPDOWN, TRUE, 0);
-  rec.Clear();
-  EnableWindow(c, FALSE);
-  EXPECT_EQ(ComboList(c), nullptr);
-  EXPECT_EQ(Codes(kId), (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
+TEST_F(ComboTest, DisablingOrHidingAnOpenBoxCancelsIt) {
+  const struct {
+    const char* name;
+    void (*act)(HWND);
+  } cases[] = {
+      {"disabled", [](HWND c) { EnableWindow(c, FALSE); }},
+      {"hidden", [](HWND c) { ShowWindow(c, SW_HIDE); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    HWND c = MakeCombo();
+    SendMessageW(c, CB_SETCURSEL, 1, 0);
+    SendMessageW(c, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(c, WM_KEYDOWN, VK_DOWN, 0);  // the open list marks item 2
+    rec.Clear();
+    k.act(c);
+    EXPECT_EQ(ComboList(c), nullptr);
+    EXPECT_EQ(Sel(c), 1);
+    EXPECT_EQ(Codes(kId), (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    DestroyWindow(c);
+  }
 }
 
 }  // namespace
