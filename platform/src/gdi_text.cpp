@@ -173,6 +173,94 @@ std::vector<Line> BreakLines(const FontFace& face, const CodePoints& t, UINT for
   return lines;
 }
 
+// The text with its mnemonic marks taken out, and which characters they underline.
+struct MarkedText {
+  CodePoints text;
+  std::vector<bool> underline;
+};
+
+// '&' marks the next character as a mnemonic (underlined); "&&" is one '&'.
+MarkedText TakeMnemonics(const CodePoints& raw, UINT format) {
+  MarkedText m;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (!(format & DT_NOPREFIX) && raw[i] == '&') {
+      if (i + 1 >= raw.size()) break;
+      ++i;
+      m.text.push_back(raw[i]);
+      m.underline.push_back(raw[i] != '&');
+      continue;
+    }
+    m.text.push_back(raw[i]);
+    m.underline.push_back(false);
+  }
+  return m;
+}
+
+int HeightResult(size_t lines, const FontFace& face) {
+  return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(lines) * face.cell, INT32_MAX));
+}
+
+// DT_CALCRECT: the box's right and bottom move to hold the lines; nothing is drawn.
+int MeasureText(DcObject& dc, const CodePoints& text, LPRECT rc, UINT format) {
+  const FontFace* face;
+  {
+    std::lock_guard<std::mutex> lock(dc.mutex);
+    face = &dc.font->Face();
+  }
+  const std::vector<Line> lines = BreakLines(*face, text, format, int64_t{rc->right} - rc->left);
+  int64_t widest = 0;
+  for (const Line& l : lines) widest = std::max(widest, l.width);
+  rc->right = ToLong(rc->left + widest);
+  rc->bottom = ToLong(rc->top + static_cast<int64_t>(lines.size()) * face->cell);
+  return HeightResult(lines.size(), *face);
+}
+
+// The top of the first line: a single line may sit at the bottom or in the middle of the box.
+int64_t FirstLineTop(const RECT& rc, UINT format, int cell) {
+  if (!(format & DT_SINGLELINE)) return rc.top;
+  if (format & DT_BOTTOM) return rc.bottom - int64_t{cell};
+  if (format & DT_VCENTER) return rc.top + (int64_t{rc.bottom} - rc.top - cell) / 2;
+  return rc.top;
+}
+
+int64_t LineLeft(const RECT& rc, UINT format, int64_t width) {
+  if (format & DT_CENTER) return rc.left + (int64_t{rc.right} - rc.left - width) / 2;
+  if (format & DT_RIGHT) return rc.right - width;
+  return rc.left;
+}
+
+// Draws one line with its cell's top-left at (left, y) in logical coordinates, and logs it.
+void DrawLine(DrawScope& scope, const FontFace& face, const MarkedText& m, const Line& l, int64_t left, int64_t y,
+              const RunStyle& style) {
+  const DcObject& dc = scope.dc();
+  const std::vector<bool> marks(m.underline.begin() + static_cast<long>(l.from),
+                                m.underline.begin() + static_cast<long>(l.to));
+  DrawRun(scope.canvas(), face, DevX(dc, left), DevY(dc, y), m.text.data() + l.from, l.to - l.from, nullptr, style,
+          &marks);
+  if (scope.Logging()) {
+    auto e = scope.Entry(DrawOp::Text);
+    e.x = ToLong(left);
+    e.y = ToLong(y);
+    e.rect = RECT{ToLong(left), ToLong(y), ToLong(left + l.width), ToLong(y + face.cell)};
+    e.text = ToWide(m.text, l.from, l.to);
+    scope.Log(std::move(e));
+  }
+}
+
+int DrawLines(DcObject& dc, const MarkedText& m, LPRECT rc, UINT format) {
+  DrawScope scope(dc, (format & DT_NOCLIP) ? nullptr : rc);
+  const FontFace& face = dc.font->Face();
+  const std::vector<Line> lines = BreakLines(face, m.text, format, int64_t{rc->right} - rc->left);
+  const int64_t top = FirstLineTop(*rc, format, face.cell);
+  const RunStyle style = StyleOf(dc);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int64_t y = top + static_cast<int64_t>(k) * face.cell;
+    DrawLine(scope, face, m, lines[k], LineLeft(*rc, format, lines[k].width), y, style);
+  }
+  scope.Changed();
+  return HeightResult(lines.size(), face);
+}
+
 int DrawTextImpl(HDC hdc, const CodePoints& raw, LPRECT rc, UINT format) {
   auto dc = FindDc(hdc);
   if (!dc) return 0;
@@ -180,82 +268,16 @@ int DrawTextImpl(HDC hdc, const CodePoints& raw, LPRECT rc, UINT format) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  // '&' marks the next character as a mnemonic (underlined); "&&" is one '&'.
-  CodePoints text;
-  std::vector<bool> underline;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (!(format & DT_NOPREFIX) && raw[i] == '&') {
-      if (i + 1 >= raw.size()) break;
-      ++i;
-      text.push_back(raw[i]);
-      underline.push_back(raw[i] != '&');
-      continue;
-    }
-    text.push_back(raw[i]);
-    underline.push_back(false);
-  }
-  if (text.empty()) {
+  const MarkedText marked = TakeMnemonics(raw, format);
+  if (marked.text.empty()) {
     if (format & DT_CALCRECT) {
       rc->right = rc->left;
       rc->bottom = rc->top;
     }
     return 0;
   }
-
-  std::unique_ptr<DrawScope> scope;
-  const FontFace* face;
-  if (format & DT_CALCRECT) {
-    std::lock_guard<std::mutex> lock(dc->mutex);
-    face = &dc->font->Face();
-  } else {
-    scope = std::make_unique<DrawScope>(*dc, (format & DT_NOCLIP) ? nullptr : rc);
-    face = &dc->font->Face();
-  }
-  const int64_t boxW = int64_t{rc->right} - rc->left;
-  const std::vector<Line> lines = BreakLines(*face, text, format, boxW);
-  const int64_t height = static_cast<int64_t>(lines.size()) * face->cell;
-  if (format & DT_CALCRECT) {
-    int64_t widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, l.width);
-    rc->right = ToLong(rc->left + widest);
-    rc->bottom = ToLong(rc->top + height);
-    return static_cast<int>(std::min<int64_t>(height, INT32_MAX));
-  }
-
-  int64_t top = rc->top;
-  if (format & DT_SINGLELINE) {
-    const int64_t boxH = int64_t{rc->bottom} - rc->top;
-    if (format & DT_BOTTOM) {
-      top = rc->bottom - int64_t{face->cell};
-    } else if (format & DT_VCENTER) {
-      top = rc->top + (boxH - face->cell) / 2;
-    }
-  }
-  const RunStyle style = StyleOf(*dc);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const Line& l = lines[k];
-    int64_t left = rc->left;
-    if (format & DT_CENTER) {
-      left += (boxW - l.width) / 2;
-    } else if (format & DT_RIGHT) {
-      left = rc->right - l.width;
-    }
-    const int64_t y = top + static_cast<int64_t>(k) * face->cell;
-    const std::vector<bool> marks(underline.begin() + static_cast<long>(l.from),
-                                  underline.begin() + static_cast<long>(l.to));
-    DrawRun(scope->canvas(), *face, ClampCoord(left + dc->origin.x), ClampCoord(y + dc->origin.y),
-            text.data() + l.from, l.to - l.from, nullptr, style, &marks);
-    if (scope->Logging()) {
-      auto e = scope->Entry(DrawOp::Text);
-      e.x = ToLong(left);
-      e.y = ToLong(y);
-      e.rect = RECT{ToLong(left), ToLong(y), ToLong(left + l.width), ToLong(y + face->cell)};
-      e.text = ToWide(text, l.from, l.to);
-      scope->Log(std::move(e));
-    }
-  }
-  scope->Changed();
-  return static_cast<int>(std::min<int64_t>(height, INT32_MAX));
+  if (format & DT_CALCRECT) return MeasureText(*dc, marked.text, rc, format);
+  return DrawLines(*dc, marked, rc, format);
 }
 
 BOOL ExtentImpl(HDC hdc, const CodePoints& cps, LPSIZE size) {
