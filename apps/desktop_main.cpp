@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include "desktop/engine/build_config.h"
+#include "desktop/engine/models.h"
 #include "desktop/resources/resources.h"
 #include "desktop/ui/main_window.h"
 
+static_assert(desktop::KnownModel(DESKTOP_MODEL), "a desktop app builds a model of the line");
 static_assert(DESKTOP_MONITOR_VARIANT == 0 || DESKTOP_MODEL == 7, "the monitoring variant is an RZ27-MK2 build");
 
 namespace {

@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include "handheld/engine/build_config.h"
+#include "handheld/engine/models.h"
 #include "handheld/resources/resources.h"
 #include "handheld/shell/shell.h"
+
+static_assert(handheld::KnownModel(HANDHELD_MODEL), "a handheld app builds a model of the line");
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace survey {
 
@@ -294,14 +295,26 @@ void DecodeZol12(const unsigned char* f, const MeterStatus&, const MeterDecodeIn
 }
 
 struct MeterBranch {
+  int32_t model;
   void (*decode)(const unsigned char*, const MeterStatus&, const MeterDecodeInputs&, MeterDecoded&);
   bool statusByte;  // byte 1 is the status byte (the ZOL12 frame has none)
 };
 
-// One row per meter model, indexed by the model number.
-constexpr MeterBranch kMeterBranches[kMeterModels] = {
-    {DecodeRz12, true}, {DecodeRz27B, true}, {DecodeRz27Dd, true}, {DecodeRz27, true},
-    {DecodeRz45, true}, {DecodeRz89, true},  {DecodeZol12, false}};
+// One row per model of the line, indexed by the model number from kModelFirst. The models that
+// send no meter frames (the RZ56 family, the RZ27-MK2) have a row without a decoder, and so has a
+// model outside the line.
+constexpr MeterBranch kMeterBranches[] = {
+    {kModelRz56, nullptr, false},     {kModelRz56Mk2, nullptr, false}, {kModelRz12, DecodeRz12, true},
+    {kModelRz27B, DecodeRz27B, true}, {kModelRz27Dd, DecodeRz27Dd, true}, {kModelRz27, DecodeRz27, true},
+    {kModelRz45, DecodeRz45, true},   {kModelRz89, DecodeRz89, true},   {kModelZol12, DecodeZol12, false},
+    {kModelRz27Mk2, nullptr, false}};
+static_assert(std::size(kMeterBranches) == kModelLast - kModelFirst + 1, "one meter branch per model");
+static_assert(InModelOrder(kMeterBranches, kModelFirst), "the meter branches are indexed by the model");
+constexpr MeterBranch kUnknownBranch{kModelUnknown, nullptr, false};
+
+const MeterBranch& BranchOf(int32_t model) {
+  return model >= kModelFirst && model <= kModelLast ? kMeterBranches[model - kModelFirst] : kUnknownBranch;
+}
 
 // ---- RZ27-MK2 frames -------------------------------------------------------------------------
 
@@ -320,8 +333,8 @@ double BaseValue(int32_t n) { return (static_cast<double>(n * 5) / 1024.0 - 160.
 
 MeterDecoded DecodeMeter(const unsigned char* frame, const MeterDecodeInputs& in) {
   MeterDecoded out;
-  if (in.model < 0 || in.model >= kMeterModels) return out;
-  const MeterBranch& branch = kMeterBranches[in.model];
+  const MeterBranch& branch = BranchOf(in.model);
+  if (branch.decode == nullptr) return out;
   MeterStatus s;
   if (branch.statusByte) {
     s = DecodeStatus(frame[1], in.statusDipoleBits, in.surveyMode);

@@ -19,9 +19,6 @@ constexpr int kTraceChannels = 8;
 constexpr int kMeterFrameBytes = 12;
 constexpr int kRz27Mk2FrameBytes = 14;
 
-// Meter models with a branch of the meter core (0 RZ12 to 6 ZOL12).
-constexpr int32_t kMeterModels = kModelZol12 + 1;
-
 // One row of a range table: the range a code stands for and the factor of a field.
 struct RangeRow {
   int16_t range;
@@ -94,8 +91,8 @@ struct MeterDecoded {
   TraceChannels channels;
 };
 
-// Decodes the first kMeterFrameBytes bytes of `frame` for models 0 to 6. Another model gives
-// values 0, decoded false and no channel.
+// Decodes the first kMeterFrameBytes bytes of `frame` for models 0 to 6. Another model (one that
+// sends no meter frames, or one outside the line) gives values 0, decoded false and no channel.
 MeterDecoded DecodeMeter(const unsigned char* frame, const MeterDecodeInputs& in);
 
 struct Rz27Mk2Decoded {

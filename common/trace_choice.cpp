@@ -59,8 +59,13 @@ struct TraceRule {
   GridRule grid;
 };
 
-// Indexed by the model.
+// Indexed by the model from kModelFirst. The RZ56 family's strip chart has rules of its own: its
+// rows plot nothing here, as does a model outside the line.
 constexpr TraceRule kTraceRules[] = {
+    {.model = kModelRz56, .channels = 0x00, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kNone},
+    {.model = kModelRz56Mk2, .channels = 0x00, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
+     .channelPerDipole = false, .grid = GridRule::kNone},
     {.model = kModelRz12, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = true,
      .channelPerDipole = false, .grid = GridRule::kInphase},
     {.model = kModelRz27B, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = false,
@@ -79,15 +84,8 @@ constexpr TraceRule kTraceRules[] = {
     {.model = kModelRz27Mk2, .channels = 0xFF, .byDipole = true, .byComponent = false, .conductivityOnBoth = false,
      .channelPerDipole = false, .grid = GridRule::kNone},
 };
-constexpr int32_t kRuleCount = static_cast<int32_t>(std::size(kTraceRules));
-
-constexpr bool InModelOrder() {
-  for (int32_t i = 0; i < kRuleCount; ++i) {
-    if (kTraceRules[i].model != i) return false;
-  }
-  return true;
-}
-static_assert(InModelOrder(), "the trace rules are indexed by the model");
+static_assert(std::size(kTraceRules) == kModelLast - kModelFirst + 1, "one trace rule per model");
+static_assert(InModelOrder(kTraceRules, kModelFirst), "the trace rules are indexed by the model");
 
 bool Plotted(const TraceRule& r, int channel, bool manual, int32_t dipole, int32_t component) {
   if ((r.channels & (1u << channel)) == 0) return false;
@@ -121,8 +119,9 @@ int32_t GridOf(GridRule rule, int32_t component) {
 
 TraceChoice ChooseTraces(int32_t model, int32_t surveyMode, int32_t dipole, int32_t component) {
   TraceChoice t;
-  if (model < 0 || model >= kRuleCount) return t;
-  const TraceRule& rule = kTraceRules[model];
+  if (model < kModelFirst || model > kModelLast) return t;
+  const TraceRule& rule = kTraceRules[model - kModelFirst];
+  if (rule.channels == 0) return t;
   const bool manual = surveyMode == kModeManual;
   for (int c = 0; c < kTraceChannels; ++c) t.plot[c] = Plotted(rule, c, manual, dipole, component);
   if (manual) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "desktop/engine/state.h"
 
@@ -135,9 +136,9 @@ struct ModelRow {
   bool storesComponent;           // survey setup's OK stores the component (a missing list reads 0)
   bool storesDipole;              // survey setup's OK stores the dipole (a missing list reads 0)
   TypeChoice types;               // the system setup's type list
-  const char* profilesDialog;     // the start screen's Profiles Options template
-  const char* scaleDialog;        // the logging window's Scale template
-  const char* displayDialog;      // the logging window's Profiles template
+  const char* profilesDialog;     // the start screen's Profiles Options template, null for none
+  const char* scaleDialog;        // the logging window's Scale template, null for none
+  const char* displayDialog;      // the logging window's Profiles template, null for none
   int32_t displayChannels;        // channels the display options hold
   DisplayChoice displayChoice;    // the display options' list 1200
   bool scale2;                    // the readings scale edits scale 2
@@ -160,6 +161,11 @@ inline constexpr const char* kCaptionsRz27Dd[] = {"Vertical", "Horizontal", "Com
 inline constexpr const char* kCaptionsRz45[] = {"Conductivity", "Separation", "Dipole", "Gain", nullptr};
 inline constexpr const char* kCaptionsMk2[] = {"Cond 1 m", "Inph 1 m", "Cond 0.5 m", "Inph 0.5 m", "Dipole"};
 
+// The rows stand in model-number order, from kModelFirst, because RowOf() finds a row by its
+// number: the RZ56 family first (the numbers below 0), then the models both programs build. The
+// checks below the table make a missing, extra or misplaced row a compile error, and a column left
+// out of a row is one too (warnings are errors). The odd one out is the unknown model's row after
+// the table: no model's, it starts nothing and names nothing.
 inline constexpr ModelRow kModelRows[] = {
     // The RZ56 and RZ89 builds write no header and name no extension, yet offer the RZ56-MK2 files in
     // the save dialog. The plain RZ56 plots nothing: its display options store nothing and its
@@ -317,10 +323,31 @@ inline constexpr ModelRow kModelRows[] = {
      .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
 };
 
-// The row of a model; an index outside -2 to 7 gets the RZ12's row.
+// Every table keyed by the model holds kModelCount rows, one per model of the line.
+inline constexpr int32_t kModelCount = kModelLast - kModelFirst + 1;
+static_assert(std::size(kModelRows) == kModelCount, "kModelRows holds one row per model");
+static_assert(survey::InModelOrder(kModelRows, kModelFirst), "kModelRows is indexed by the model");
+
+// What a model outside the line gets: no file, no header, no reader, no timer, no texts of its own.
+inline constexpr ModelRow kUnknownModelRow{
+    .model = kModelUnknown, .settingsFile = "", .header = HeaderLayout::kNone, .headerTag = nullptr,
+    .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "", .filterPattern = "",
+    .defaultExtension = nullptr, .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
+    .qcInHeaderNulls = false, .mk2 = false, .framePeriodMs = 91.0f, .oneSecondFrames = false, .averaging = false,
+    .baud = CBR_9600, .markers = false, .windowTitle = "", .screenTitle = "", .splash = nullptr,
+    .monitorVariant = false, .portLabel = "", .summary = SummaryKind::kNone, .surveySetupDialog = nullptr,
+    .systemSetupDialog = nullptr, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
+    .storesComponent = false, .storesDipole = false, .types = TypeChoice::kNone, .profilesDialog = nullptr,
+    .scaleDialog = nullptr, .displayDialog = nullptr, .displayChannels = 4, .displayChoice = DisplayChoice::kShownOnly,
+    .scale2 = false, .channelGroups = {}, .logging = LoggingKind::kPartial, .modeField = ModeField::kNone,
+    .captions = nullptr, .valueCells = {}, .clearValueRow = false, .averageSecondField = false,
+    .reader = RunReader::kNone, .watchdog = WatchdogKind::kNone, .statusDipoleBits = true};
+
+constexpr bool KnownModel(int32_t model) { return model >= kModelFirst && model <= kModelLast; }
+
+// The row of a model; a model outside -2 to 7 gets the unknown model's row.
 constexpr const ModelRow& RowOf(int32_t model) {
-  return model >= kModelFirst && model <= kModelLast ? kModelRows[model - kModelFirst]
-                                                     : kModelRows[kModelRz12 - kModelFirst];
+  return KnownModel(model) ? kModelRows[model - kModelFirst] : kUnknownModelRow;
 }
 
 // The row of the build in force.

@@ -21,10 +21,11 @@ namespace desktop {
 
 using survey::DataFile;
 
-// Instrument models of the desktop builds (BuildConfig.modelIndex), -2 to 7.
+// Instrument models of the desktop builds (BuildConfig.modelIndex): the whole line, -2 to 7.
 using enum survey::Model;
-constexpr int32_t kModelFirst = kModelRz56;
-constexpr int32_t kModelLast = kModelRz27Mk2;
+using survey::kModelFirst;
+using survey::kModelLast;
+using survey::kModelUnknown;
 
 // Survey modes (SurveySettings.surveyMode).
 enum SurveyMode : int32_t { kModeAuto = 0, kModeWheel = 1, kModeManual = 2 };

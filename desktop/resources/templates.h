@@ -16,4 +16,12 @@ namespace desktop {
 // that order.
 std::vector<DlgTemplateT> SetupTemplates(int32_t model);
 
+// Whether a resource's name is the name a model row gives it (the rows hold 8-bit names).
+constexpr bool SameName(const wchar_t* resource, const char* row) {
+  for (; *resource != 0 && *row != 0; ++resource, ++row) {
+    if (*resource != static_cast<unsigned char>(*row)) return false;
+  }
+  return *resource == 0 && *row == 0;
+}
+
 }  // namespace desktop

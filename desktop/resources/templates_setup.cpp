@@ -347,13 +347,6 @@ constexpr const DlgTemplateT* kAll[] = {
     &kDisplaySetup45, &kDisplaySetupMk2, &kReadingScale, &kReadingScale12,  &kReadingScale45, &kGpsInput,
     &kGetGpsMessage, &kComment,        &kGetNewLine,     &kNewStation};
 
-bool SameName(const wchar_t* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (*a != static_cast<unsigned char>(*b)) return false;
-  }
-  return *a == 0 && *b == 0;
-}
-
 void AddNamed(const char* name, std::vector<DlgTemplateT>& out) {
   if (name == nullptr) return;
   for (const DlgTemplateT& held : out) {

@@ -1,20 +1,13 @@
 #include "handheld/engine/models.h"
 
+#include <iterator>
+
 #include "handheld/engine/state.h"
 
 namespace handheld {
 
-namespace {
-
-constexpr bool RowsInModelOrder() {
-  for (int32_t i = 0; i < kModelCount; ++i) {
-    if (kModelRows[i].model != i) return false;
-  }
-  return true;
-}
-static_assert(RowsInModelOrder(), "kModelRows is indexed by the model");
-
-}  // namespace
+static_assert(std::size(kModelRows) == kModelCount, "kModelRows holds one row per model");
+static_assert(survey::InModelOrder(kModelRows, kModelRz12), "kModelRows is indexed by the model");
 
 const ModelRow& BuildModel() { return ModelRowOf(BuildConfig.modelIndex); }
 

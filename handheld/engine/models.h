@@ -164,7 +164,10 @@ inline constexpr ChannelGroups kNoGroups{
 // The ZOL12's thickness in metres and inphase start from 0 to 10 and 0 to 20.
 inline constexpr StartScales kZol12StartScales{0.0f, 10.0f, 0.0f, 20.0f};
 
-// Indexed by the model.
+// Indexed by the model: the rows stand in model-number order from kModelRz12, checked with the
+// table's size in models.cpp, so a missing, extra or misplaced row is a compile error (and so is a
+// column left out of a row: warnings are errors). The odd one out is the unknown model's row
+// below the table: no model's, it reads no frames and names no file.
 inline constexpr ModelRow kModelRows[] = {
     // The RZ12's header record names it "RZ12MK2 ".
     {.model = kModelRz12, .instrument = L"RZ12", .strip = L"RZ12", .settingsFile = L"RZ12.INI",
@@ -285,11 +288,13 @@ inline constexpr ModelRow kModelRows[] = {
      .optionsDialog = L"GetOptions27mk2", .maxReadingRate = 0.0f, .reviewChannels = 0xFF, .splitReviewScale = true,
      .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kDipole},
 };
-inline constexpr int32_t kModelCount = static_cast<int32_t>(sizeof kModelRows / sizeof kModelRows[0]);
+// Every table keyed by the model holds kModelCount rows: the handheld builds the line from
+// kModelRz12 to its last model.
+inline constexpr int32_t kModelCount = survey::kModelLast - kModelRz12 + 1;
 
 // What a model outside the line gets: no frames, no file, the common lists.
 inline constexpr ModelRow kUnknownModelRow{
-    .model = -1, .instrument = L"", .strip = L"", .settingsFile = nullptr, .settingsVersion = nullptr,
+    .model = survey::kModelUnknown, .instrument = L"", .strip = L"", .settingsFile = nullptr, .settingsVersion = nullptr,
     .settingsOnDrive = false, .recordLength = 24, .modelTag = "????????", .formatTag = "W???", .baud = CBR_9600,
     .portFailure = nullptr, .frames = FrameFamily::kNone, .probedFrameLength = false, .statusDipoleBits = true,
     .iceOption = false, .types = TypeChoice::kNone, .calibrates = false, .titles = kNoTitles,

@@ -25,13 +25,14 @@ constexpr DataFileKind kKinds[] = {
     {L"ZOL12 Files (*.Z12)\0*.Z12\0", L"Z12", L"DATAZOL", false},
     {L"RZ27MK2 Files (*.N27)\0*.N27\0", L"N27", L"DATA27MK2", false},
 };
+static_assert(std::size(kKinds) == kModelCount, "one data-file kind per model, indexed by the model");
 
 bool OnDrive(const DataFileKind& kind, int32_t storageRoot) { return kind.alwaysOnDrive || storageRoot == 0; }
 
 }  // namespace
 
 const DataFileKind* DataFileKindOf(int32_t model) {
-  if (model < 0 || model >= static_cast<int32_t>(std::size(kKinds))) return nullptr;
+  if (!KnownModel(model)) return nullptr;
   return &kKinds[model];
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/engine/decoders.h"
 #include "desktop_test_support.h"
 
 namespace desktop {
@@ -41,8 +42,40 @@ TEST(ModelRows, EachModelFindsItsOwnRowAndItsRecordLength) {
     EXPECT_EQ(row.defaultExtension == nullptr ? std::string() : "." + std::string(row.defaultExtension),
               std::string(c.extension));
   }
-  EXPECT_EQ(RowOf(8).model, kModelRz12);
-  EXPECT_EQ(RowOf(-3).model, kModelRz12);
+  ResetEngineState();
+}
+
+// A model outside the line gets a row of its own, never another model's: it names no file,
+// header, splash or dialog, starts no reader or timer, and its frames decode to nothing.
+TEST(ModelRows, AnUnknownModelGetsARowThatDoesNothing) {
+  for (int32_t model : {kModelFirst - 1, kModelLast + 1, 100}) {
+    SCOPED_TRACE(model);
+    EXPECT_FALSE(KnownModel(model));
+    test::UseBuild(model);
+    const ModelRow& row = ThisModel();
+    EXPECT_EQ(row.model, kModelUnknown);
+    EXPECT_STREQ(row.settingsFile, "");
+    EXPECT_EQ(row.header, HeaderLayout::kNone);
+    EXPECT_EQ(row.splash, nullptr);
+    EXPECT_EQ(row.profilesDialog, nullptr);
+    EXPECT_EQ(row.reader, RunReader::kNone);
+    EXPECT_EQ(row.watchdog, WatchdogKind::kNone);
+    EXPECT_EQ(row.channelGroups, ChannelGroups{});
+    // An RZ12 frame (vertical, range code 0) is no reading of this model's.
+    const unsigned char record[kMeterRecordBytes] = {'T', 32, '-', '1', '0', '0', '0', '-', '2', '0', '0', '0'};
+    int32_t valid[8] = {};
+    float values[8] = {};
+    float value1 = -1.0f, value2 = -1.0f;
+    char dipole = '?', marker = '?';
+    int16_t range = -1;
+    int32_t frameKind = -1;
+    DecodeMeterRecord(record, valid, values, value1, value2, dipole, range, marker, frameKind);
+    EXPECT_EQ(value1, 0.0f);
+    EXPECT_EQ(value2, 0.0f);
+    EXPECT_EQ(dipole, '?');
+    EXPECT_EQ(range, -1);
+    for (int32_t v : valid) EXPECT_EQ(v, 0);
+  }
   ResetEngineState();
 }
 

@@ -45,6 +45,7 @@ TEST(PlanTraces, ChannelsReadingsPerStationAndGridByModelAndSettings) {
       {"RZ27-MK2-1 Manual both", kModelRz27Mk2, kModeManual, 2, 0, 1, "11110000", 1, 1},
       {"RZ56", kModelRz56, kModeAuto, 0, 0, 2, "00000000", 3, 1},
       {"RZ56-MK2 Manual", kModelRz56Mk2, kModeManual, 2, 0, 2, "00000000", 3, 1},
+      {"a model outside the line", kModelLast + 1, kModeManual, 2, 0, 2, "00000000", 3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

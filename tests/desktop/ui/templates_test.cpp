@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/engine/models.h"
+#include "desktop/resources/resources.h"
 #include "desktop/resources/templates.h"
 #include "dialog_fixture.h"
 
@@ -35,6 +36,20 @@ TEST(DesktopTemplates, EveryBuildHoldsWhatItOpensAndEachKeepsTheLayoutRules) {
     }
     EXPECT_EQ(held, opened);
   }
+}
+
+// A model outside the line has no table of its own: its build holds nothing, never another
+// model's templates or splash.
+TEST(DesktopTemplates, AnUnknownModelsBuildHoldsNoResources) {
+  for (int32_t model : {kModelFirst - 1, kModelLast + 1}) {
+    SCOPED_TRACE(model);
+    test::UseBuild(model);
+    const ResourceTableT& table = DesktopResources();
+    EXPECT_EQ(table.dialogCount, 0u);
+    EXPECT_EQ(table.bitmapCount, 0u);
+    EXPECT_EQ(table.iconCount, 0u);
+  }
+  ResetEngineState();
 }
 
 struct Use {
