@@ -60,7 +60,7 @@ void Put(TraceChannels& c, int channel, float v) {
   c.value[channel] = v;
 }
 
-// ---- Meter frames (models 0 to 6) ------------------------------------------------------------
+// ---- Meter frames -----------------------------------------------------------------------------
 
 constexpr char kMarkerOn = 'M';
 constexpr char kMarkerOff = 'N';
@@ -295,25 +295,24 @@ void DecodeZol12(const unsigned char* f, const MeterStatus&, const MeterDecodeIn
 }
 
 struct MeterBranch {
-  int32_t model;
+  MeterFormat rule;
   void (*decode)(const unsigned char*, const MeterStatus&, const MeterDecodeInputs&, MeterDecoded&);
   bool statusByte;  // byte 1 is the status byte (the ZOL12 frame has none)
 };
 
-// One row per model of the line, indexed by the model number from kModelFirst. The models that
-// send no meter frames (the RZ56 family, the RZ27-MK2) have a row without a decoder, and so has a
-// model outside the line.
+// One branch per format, indexed by the format.
 constexpr MeterBranch kMeterBranches[] = {
-    {kModelRz56, nullptr, false},     {kModelRz56Mk2, nullptr, false}, {kModelRz12, DecodeRz12, true},
-    {kModelRz27B, DecodeRz27B, true}, {kModelRz27Dd, DecodeRz27Dd, true}, {kModelRz27, DecodeRz27, true},
-    {kModelRz45, DecodeRz45, true},   {kModelRz89, DecodeRz89, true},   {kModelZol12, DecodeZol12, false},
-    {kModelRz27Mk2, nullptr, false}};
-static_assert(std::size(kMeterBranches) == kModelLast - kModelFirst + 1, "one meter branch per model");
-static_assert(InModelOrder(kMeterBranches, kModelFirst), "the meter branches are indexed by the model");
-constexpr MeterBranch kUnknownBranch{kModelUnknown, nullptr, false};
+    {MeterFormat::kNone, nullptr, false},       {MeterFormat::kRz12, DecodeRz12, true},
+    {MeterFormat::kRz27B, DecodeRz27B, true},   {MeterFormat::kRz27Dd, DecodeRz27Dd, true},
+    {MeterFormat::kRz27, DecodeRz27, true},     {MeterFormat::kRz45, DecodeRz45, true},
+    {MeterFormat::kRz89, DecodeRz89, true},     {MeterFormat::kZol12, DecodeZol12, false}};
+static_assert(std::size(kMeterBranches) == static_cast<size_t>(MeterFormat::kCount), "one branch per format");
+static_assert(InRuleOrder(kMeterBranches), "the meter branches are indexed by the format");
 
-const MeterBranch& BranchOf(int32_t model) {
-  return model >= kModelFirst && model <= kModelLast ? kMeterBranches[model - kModelFirst] : kUnknownBranch;
+// A format outside the list decodes nothing, as kNone does.
+const MeterBranch& BranchOf(MeterFormat format) {
+  const auto i = static_cast<size_t>(format);
+  return i < std::size(kMeterBranches) ? kMeterBranches[i] : kMeterBranches[0];
 }
 
 // ---- RZ27-MK2 frames -------------------------------------------------------------------------
@@ -333,7 +332,7 @@ double BaseValue(int32_t n) { return (static_cast<double>(n * 5) / 1024.0 - 160.
 
 MeterDecoded DecodeMeter(const unsigned char* frame, const MeterDecodeInputs& in) {
   MeterDecoded out;
-  const MeterBranch& branch = BranchOf(in.model);
+  const MeterBranch& branch = BranchOf(in.format);
   if (branch.decode == nullptr) return out;
   MeterStatus s;
   if (branch.statusByte) {

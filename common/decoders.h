@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "common/model_numbers.h"
+#include "common/model_rules.h"
 
 namespace survey {
 
@@ -40,7 +40,7 @@ struct TraceChannels {
 
 // What a meter decoding reads besides the frame.
 struct MeterDecodeInputs {
-  int32_t model = 0;
+  MeterFormat format = MeterFormat::kNone;  // the model row's meterFormat
   int32_t surveyMode = 0;  // 2 Manual forces the marker 'N'
   int32_t component = 0;   // RZ12: 0 both quantities, else inphase only
   int32_t rz12Type = 0;    // RZ12: 1 Short (inphase divided by 3.35)
@@ -64,7 +64,7 @@ template <class Settings, class Build, class Row>
 MeterDecodeInputs MeterInputsOf(const Settings& settings, const Build& build, const Row& row,
                                 const Rz12RangeRow* rz12Ranges, bool rz12BatteryFrames) {
   MeterDecodeInputs in;
-  in.model = build.modelIndex;
+  in.format = row.meterFormat;
   in.statusDipoleBits = row.statusDipoleBits;
   in.surveyMode = settings.surveyMode;
   in.component = settings.component;
@@ -78,7 +78,7 @@ MeterDecodeInputs MeterInputsOf(const Settings& settings, const Build& build, co
 struct MeterDecoded {
   float value1 = 0.0f;
   float value2 = 0.0f;
-  bool decoded = false;  // the model has a branch: dipole, marker and range are set
+  bool decoded = false;  // the format has a rule: dipole, marker and range are set
   char dipole = 0;
   char marker = 0;
   int16_t range = 0;
@@ -91,8 +91,9 @@ struct MeterDecoded {
   TraceChannels channels;
 };
 
-// Decodes the first kMeterFrameBytes bytes of `frame` for models 0 to 6. Another model (one that
-// sends no meter frames, or one outside the line) gives values 0, decoded false and no channel.
+// Decodes the first kMeterFrameBytes bytes of `frame` by the rule of the inputs' format. Format
+// kNone (a model that sends no meter frames, or one outside the line) gives values 0, decoded
+// false and no channel.
 MeterDecoded DecodeMeter(const unsigned char* frame, const MeterDecodeInputs& in);
 
 struct Rz27Mk2Decoded {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/model_numbers.h"
-
 namespace survey {
 namespace {
 
@@ -47,10 +45,10 @@ int32_t GridOfComponent(int32_t component) {
 // group of the one quantity plotted.
 enum class GridRule : uint8_t { kNone, kInphase, kOfComponent };
 
-// Which of the shared rules decide a model's traces.
-struct TraceRule {
-  int32_t model;
-  uint8_t channels;          // the model's channels, a bit each
+// What each trace rule asks of the shared tests.
+struct TraceRuleRow {
+  TraceRule rule;
+  uint8_t channels;          // the rule's channels, a bit each
   bool byDipole;             // DipoleFits
   bool byComponent;          // ComponentFits
   bool conductivityOnBoth;   // conductivity only with component Both
@@ -59,35 +57,29 @@ struct TraceRule {
   GridRule grid;
 };
 
-// Indexed by the model from kModelFirst. The RZ56 family's strip chart has rules of its own: its
-// rows plot nothing here, as does a model outside the line.
-constexpr TraceRule kTraceRules[] = {
-    {.model = kModelRz56, .channels = 0x00, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kNone},
-    {.model = kModelRz56Mk2, .channels = 0x00, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kNone},
-    {.model = kModelRz12, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = true,
+// Indexed by the rule.
+constexpr TraceRuleRow kTraceRules[] = {
+    {.rule = TraceRule::kNone, .channels = 0x00, .byDipole = false, .byComponent = false,
+     .conductivityOnBoth = false, .channelPerDipole = false, .grid = GridRule::kNone},
+    {.rule = TraceRule::kRz12, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = true,
      .channelPerDipole = false, .grid = GridRule::kInphase},
-    {.model = kModelRz27B, .channels = 0x0F, .byDipole = true, .byComponent = false, .conductivityOnBoth = false,
+    {.rule = TraceRule::kRz27B, .channels = 0x0F, .byDipole = true, .byComponent = false,
+     .conductivityOnBoth = false, .channelPerDipole = false, .grid = GridRule::kOfComponent},
+    {.rule = TraceRule::kRz27Dd, .channels = 0x0F, .byDipole = false, .byComponent = true,
+     .conductivityOnBoth = false, .channelPerDipole = false, .grid = GridRule::kOfComponent},
+    {.rule = TraceRule::kRz27, .channels = 0x0F, .byDipole = true, .byComponent = true, .conductivityOnBoth = false,
      .channelPerDipole = false, .grid = GridRule::kOfComponent},
-    {.model = kModelRz27Dd, .channels = 0x0F, .byDipole = false, .byComponent = true, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kOfComponent},
-    {.model = kModelRz27, .channels = 0x0F, .byDipole = true, .byComponent = true, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kOfComponent},
-    {.model = kModelRz45, .channels = 0x3F, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
-     .channelPerDipole = true, .grid = GridRule::kNone},
-    // The RZ89 and the ZOL12 plot their two channels whatever the settings.
-    {.model = kModelRz89, .channels = 0x05, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kNone},
-    {.model = kModelZol12, .channels = 0x05, .byDipole = false, .byComponent = false, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kNone},
-    {.model = kModelRz27Mk2, .channels = 0xFF, .byDipole = true, .byComponent = false, .conductivityOnBoth = false,
-     .channelPerDipole = false, .grid = GridRule::kNone},
+    {.rule = TraceRule::kRz45, .channels = 0x3F, .byDipole = false, .byComponent = false,
+     .conductivityOnBoth = false, .channelPerDipole = true, .grid = GridRule::kNone},
+    {.rule = TraceRule::kTwoChannels, .channels = 0x05, .byDipole = false, .byComponent = false,
+     .conductivityOnBoth = false, .channelPerDipole = false, .grid = GridRule::kNone},
+    {.rule = TraceRule::kRz27Mk2, .channels = 0xFF, .byDipole = true, .byComponent = false,
+     .conductivityOnBoth = false, .channelPerDipole = false, .grid = GridRule::kNone},
 };
-static_assert(std::size(kTraceRules) == kModelLast - kModelFirst + 1, "one trace rule per model");
-static_assert(InModelOrder(kTraceRules, kModelFirst), "the trace rules are indexed by the model");
+static_assert(std::size(kTraceRules) == static_cast<size_t>(TraceRule::kCount), "one row per trace rule");
+static_assert(InRuleOrder(kTraceRules), "the trace rules are indexed by the rule");
 
-bool Plotted(const TraceRule& r, int channel, bool manual, int32_t dipole, int32_t component) {
+bool Plotted(const TraceRuleRow& r, int channel, bool manual, int32_t dipole, int32_t component) {
   if ((r.channels & (1u << channel)) == 0) return false;
   if (r.channelPerDipole) return manual || dipole == channel;
   if (r.byDipole && !DipoleFits(channel, manual, dipole)) return false;
@@ -97,7 +89,7 @@ bool Plotted(const TraceRule& r, int channel, bool manual, int32_t dipole, int32
 
 // Manual: one reading per dipole (Both: two) and per quantity (component Both: two), or the
 // readings per station of the dipole setting.
-int32_t ReadingsPerStation(const TraceRule& r, int32_t dipole, int32_t component) {
+int32_t ReadingsPerStation(const TraceRuleRow& r, int32_t dipole, int32_t component) {
   if (r.channelPerDipole) return std::clamp(dipole, 0, 5) + 1;
   const int32_t dipoles = r.byDipole && dipole == kDipoleBoth ? 2 : 1;
   const int32_t components = r.byComponent && component == kComponentBoth ? 2 : 1;
@@ -117,11 +109,11 @@ int32_t GridOf(GridRule rule, int32_t component) {
 
 }  // namespace
 
-TraceChoice ChooseTraces(int32_t model, int32_t surveyMode, int32_t dipole, int32_t component) {
+TraceChoice ChooseTraces(TraceRule ruleName, int32_t surveyMode, int32_t dipole, int32_t component) {
   TraceChoice t;
-  if (model < kModelFirst || model > kModelLast) return t;
-  const TraceRule& rule = kTraceRules[model - kModelFirst];
-  if (rule.channels == 0) return t;
+  const auto i = static_cast<size_t>(ruleName);
+  if (i >= std::size(kTraceRules) || ruleName == TraceRule::kNone) return t;
+  const TraceRuleRow& rule = kTraceRules[i];
   const bool manual = surveyMode == kModeManual;
   for (int c = 0; c < kTraceChannels; ++c) t.plot[c] = Plotted(rule, c, manual, dipole, component);
   if (manual) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "common/model_rules.h"
+
 namespace survey {
 
 constexpr int kTraceChannels = 8;
@@ -16,8 +18,8 @@ struct TraceChoice {
   int32_t gridScale = -1;          // the grid group the row sets (0 scale 1, 1 scale 2); -1 none
 };
 
-// Models 0 to 7 (any other model plots nothing); surveyMode 2 is Manual, every other value Auto or
-// Wheel. The RZ12 rows are those without the ice profile.
-TraceChoice ChooseTraces(int32_t model, int32_t surveyMode, int32_t dipole, int32_t component);
+// The channels of a trace rule (a model's row names it; common/model_rules.h). surveyMode 2 is Manual, every other value Auto or Wheel. The RZ12 rule is the one without the
+// ice profile.
+TraceChoice ChooseTraces(TraceRule rule, int32_t surveyMode, int32_t dipole, int32_t component);
 
 }  // namespace survey

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "common/model_rules.h"
 #include "desktop/engine/state.h"
 
 namespace desktop {
@@ -152,6 +153,8 @@ struct ModelRow {
   RunReader reader;               // what a run start starts
   WatchdogKind watchdog;          // what timer 1 checks
   bool statusDipoleBits;          // the meter status byte carries the dipole and gain bits (not the RZ45's)
+  survey::MeterFormat meterFormat;  // the meter decoder's rule for its frames; kNone: it sends none
+  survey::TraceRule traceRule;      // the shared rule of the channels it plots
 };
 
 // Numbers panel captions by instrument family.
@@ -182,7 +185,8 @@ inline constexpr ModelRow kModelRows[] = {
      .displayChannels = 4, .displayChoice = DisplayChoice::kShownOnly, .scale2 = false, .channelGroups = kSixOnScale1,
      .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .valueCells = {},
      .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kNone, .watchdog = WatchdogKind::kNone,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kNone, .traceRule = survey::TraceRule::kNone},
     // The RZ56-MK2's survey template has no component or dipole list: its OK stores 0 for both.
     {.model = kModelRz56Mk2, .settingsFile = "RZ56MK2XP.INI", .header = HeaderLayout::kRz56,
      .headerTag = "RZ56MK2 W106", .headerTagAlt = "RZ56HP2 W106", .recordLength = 24, .extension = ".R56",
@@ -196,7 +200,8 @@ inline constexpr ModelRow kModelRows[] = {
      .displayDialog = "DISPLAYSETUP", .displayChannels = 4, .displayChoice = DisplayChoice::kAmplitude, .scale2 = false,
      .channelGroups = kSixOnScale1, .logging = LoggingKind::kRz56Mk2, .modeField = ModeField::kNone,
      .captions = kCaptionsRz56Mk2, .valueCells = {}, .clearValueRow = false, .averageSecondField = true,
-     .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2, .statusDipoleBits = true},
+     .reader = RunReader::kRz56Mk2, .watchdog = WatchdogKind::kRz56Mk2, .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kNone, .traceRule = survey::TraceRule::kNone},
     {.model = kModelRz12, .settingsFile = "RZ12XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ12    W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".R12", .filterText = "RZ12 Files (*.R12)",
      .filterPattern = "*.R12", .defaultExtension = "R12", .component = 0, .dipole = 0, .rz56 = false, .nullChannels = 0,
@@ -211,7 +216,8 @@ inline constexpr ModelRow kModelRows[] = {
      .captions = kCaptionsMeter,
      .valueCells = {ValueCell::kValue1IfBoth, ValueCell::kValue2, ValueCell::kDipole, ValueCell::kRange},
      .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kRz12, .traceRule = survey::TraceRule::kRz12},
     // The RZ27B's survey template has no component list and its OK keeps the stored component.
     {.model = kModelRz27B, .settingsFile = "RZ27BXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27B   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".P27", .filterText = "RZ27B Files (*.P27)",
@@ -227,7 +233,8 @@ inline constexpr ModelRow kModelRows[] = {
      .captions = kCaptionsMeter,
      .valueCells = {ValueCell::kValue1, ValueCell::kValue2, ValueCell::kDipole, ValueCell::kRangePair},
      .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kRz27B, .traceRule = survey::TraceRule::kRz27B},
     // The RZ27-DD has no dipole list and its OK keeps the stored dipole.
     {.model = kModelRz27Dd, .settingsFile = "RZ27DXP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27D   W106",
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Q27", .filterText = "RZ27DD Files (*.Q27)",
@@ -243,7 +250,8 @@ inline constexpr ModelRow kModelRows[] = {
      .logging = LoggingKind::kMeter, .modeField = ModeField::kComponent, .captions = kCaptionsRz27Dd,
      .valueCells = {ValueCell::kValue1, ValueCell::kValue2, ValueCell::kFrameKind, ValueCell::kRange},
      .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kRz27Dd, .traceRule = survey::TraceRule::kRz27Dd},
     // The RZ27 shows only the value of its frame's own kind, on a value row cleared first; its
     // average sums the first field only.
     {.model = kModelRz27, .settingsFile = "RZ27XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ27S   W106",
@@ -260,7 +268,8 @@ inline constexpr ModelRow kModelRows[] = {
      .captions = kCaptionsMeter,
      .valueCells = {ValueCell::kValue1IfConductive, ValueCell::kValue2IfInphase, ValueCell::kDipole, ValueCell::kRange},
      .clearValueRow = true, .averageSecondField = false, .reader = RunReader::kProbed, .watchdog = WatchdogKind::kMeter,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kRz27, .traceRule = survey::TraceRule::kRz27},
     // The RZ45-3 plots on scale 1 only: no grid list and no scale 2. Its component is fixed: its
     // survey template has no component list and its OK keeps the stored one.
     {.model = kModelRz45, .settingsFile = "RZ45XP.INI", .header = HeaderLayout::kMeter, .headerTag = "RZ45    W106",
@@ -276,7 +285,8 @@ inline constexpr ModelRow kModelRows[] = {
      .logging = LoggingKind::kRz45, .modeField = ModeField::kRz45, .captions = kCaptionsRz45,
      .valueCells = {ValueCell::kValue1, ValueCell::kValue2, ValueCell::kDipole, ValueCell::kRange},
      .clearValueRow = true, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kMeter,
-     .statusDipoleBits = false},
+     .statusDipoleBits = false,
+     .meterFormat = survey::MeterFormat::kRz45, .traceRule = survey::TraceRule::kRz45},
     // The RZ89 shows the RZ27-MK2's splash and nothing on the numbers panel's value row.
     {.model = kModelRz89, .settingsFile = "RZ89XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = "", .filterText = "RZ56MK2 Files (*.R56)",
@@ -290,7 +300,8 @@ inline constexpr ModelRow kModelRows[] = {
      .displayChannels = 4, .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kSixOnScale1,
      .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .valueCells = {},
      .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kMeter, .watchdog = WatchdogKind::kNone,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kRz89, .traceRule = survey::TraceRule::kTwoChannels},
     // The ZOL12's settings file is CE12XP.INI, the one file not named after its model.
     {.model = kModelZol12, .settingsFile = "CE12XP.INI", .header = HeaderLayout::kNone, .headerTag = nullptr,
      .headerTagAlt = nullptr, .recordLength = 24, .extension = ".Z12", .filterText = "ZOL12 Files (*.Z12)",
@@ -304,7 +315,8 @@ inline constexpr ModelRow kModelRows[] = {
      .displayChoice = DisplayChoice::kGridLines, .scale2 = true, .channelGroups = kZol12Groups,
      .logging = LoggingKind::kPartial, .modeField = ModeField::kNone, .captions = nullptr, .valueCells = {},
      .clearValueRow = false, .averageSecondField = true, .reader = RunReader::kZol12, .watchdog = WatchdogKind::kNone,
-     .statusDipoleBits = true},
+     .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kZol12, .traceRule = survey::TraceRule::kTwoChannels},
     // The RZ27-MK2 window is titled without the hyphen its start screen shows, and its Survey Setup is
     // the RZ27B's template, whose OK stores component 0 for want of a list; its frames come every
     // 47 ms and its records are 26 bytes long.
@@ -320,7 +332,8 @@ inline constexpr ModelRow kModelRows[] = {
      .displayDialog = "DISPLAYSETUP27MK2", .displayChannels = 8, .displayChoice = DisplayChoice::kGridLines,
      .scale2 = true, .channelGroups = kMk2Groups, .logging = LoggingKind::kMk2, .modeField = ModeField::kDipole,
      .captions = kCaptionsMk2, .valueCells = {}, .clearValueRow = false, .averageSecondField = true,
-     .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true},
+     .reader = RunReader::kMk2, .watchdog = WatchdogKind::kMeter, .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kNone, .traceRule = survey::TraceRule::kRz27Mk2},
 };
 
 // Every table keyed by the model holds kModelCount rows, one per model of the line.
@@ -341,7 +354,8 @@ inline constexpr ModelRow kUnknownModelRow{
     .scaleDialog = nullptr, .displayDialog = nullptr, .displayChannels = 4, .displayChoice = DisplayChoice::kShownOnly,
     .scale2 = false, .channelGroups = {}, .logging = LoggingKind::kPartial, .modeField = ModeField::kNone,
     .captions = nullptr, .valueCells = {}, .clearValueRow = false, .averageSecondField = false,
-    .reader = RunReader::kNone, .watchdog = WatchdogKind::kNone, .statusDipoleBits = true};
+    .reader = RunReader::kNone, .watchdog = WatchdogKind::kNone, .statusDipoleBits = true,
+    .meterFormat = survey::MeterFormat::kNone, .traceRule = survey::TraceRule::kNone};
 
 constexpr bool KnownModel(int32_t model) { return model >= kModelFirst && model <= kModelLast; }
 

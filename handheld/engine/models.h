@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/model_numbers.h"
+#include "common/model_rules.h"
 
 namespace handheld {
 
@@ -53,6 +54,10 @@ struct ChannelGroups {
 // dipole and separation (its readings per station in survey mode Manual).
 enum class ModeField : int32_t { kNone, kDipole, kComponent, kRz45 };
 
+// The logging window's value, range and ice texts of a meter reading, each model's own; none for
+// the RZ27-MK2, whose handler shows its readings its own way.
+enum class ValueTexts : int32_t { kNone, kRz12, kRz27B, kRz27Dd, kRz27, kRz45, kRz89, kZol12 };
+
 // The file review's value panel: the station only; the two quantities on both dipoles (CV, CH,
 // IV, IH) with the ice thickness; the thickness and inphase; or bare values in six columns and,
 // past the sixth channel, on the bottom row. The value fields follow the texts.
@@ -95,6 +100,7 @@ struct ModelRow {
   FrameFamily frames;             // the reader thread, framer and handler of its frames
   bool probedFrameLength;         // the run start probes 7- or 12-byte frames; others keep 12
   bool statusDipoleBits;          // the meter status byte carries the dipole and gain bits
+  survey::MeterFormat meterFormat;  // the meter decoder's rule for its frames; kNone: it sends none
   // Build options
   bool iceOption;                 // the ice-thickness option can be built in
   TypeChoice types;                 // the instrument type list
@@ -106,6 +112,7 @@ struct ModelRow {
   int32_t displayChannels;        // traces the display options offer (the ice option adds one)
   int32_t slotChannels;           // channels of a file-review slot
   ChannelGroups channelGroups;    // the scale group each channel is plotted against
+  survey::TraceRule traceRule;    // the shared rule of the channels it plots (the ice profile aside)
   // Start values, set before the settings file is read
   int32_t startComponent;         // SurveySettings.component: 0 both, 1 inphase, 2 conductivity
   int32_t startDipole;            // SurveySettings.dipole: 0 vertical, 1 horizontal, 2 both
@@ -134,6 +141,7 @@ struct ModelRow {
   bool splitReviewScale;          // the file review shows the C and I scales in two fields of their own
   ReviewValues reviewValues;      // the file review's value texts and fields
   ModeField modeField;            // the logging window's mode text
+  ValueTexts valueTexts;          // the logging window's texts of a meter reading
 };
 
 // The RZ12 build with the ice option: its own name on the bitmaps and its own titles.
@@ -173,9 +181,10 @@ inline constexpr ModelRow kModelRows[] = {
     {.model = kModelRz12, .instrument = L"RZ12", .strip = L"RZ12", .settingsFile = L"RZ12.INI",
      .settingsVersion = "CEVer2.11", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ12MK2 ",
      .formatTag = "W211", .baud = CBR_9600, .portFailure = L"Cannot open RZ12 port", .frames = FrameFamily::kMeter,
-     .probedFrameLength = false, .statusDipoleBits = true, .iceOption = true, .types = TypeChoice::kStandardShort,
-     .calibrates = false, .titles = {L"STATICTIT_RZ12AR", L"STATICTIT_RZ12MX", L"STATICTIT_RZ12"},
-     .titleVersion = L"Version 2.11", .displayChannels = 4, .slotChannels = 6, .channelGroups = kRz12Groups,
+     .probedFrameLength = false, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kRz12, .iceOption = true,
+     .types = TypeChoice::kStandardShort, .calibrates = false,
+     .titles = {L"STATICTIT_RZ12AR", L"STATICTIT_RZ12MX", L"STATICTIT_RZ12"}, .titleVersion = L"Version 2.11",
+     .displayChannels = 4, .slotChannels = 6, .channelGroups = kRz12Groups, .traceRule = survey::TraceRule::kRz12,
      .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kRz12, .dipoles = DipoleChoice::kVerticalHorizontal,
      .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false,
@@ -183,13 +192,14 @@ inline constexpr ModelRow kModelRows[] = {
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup12V", L"GetSurveySetup12H", L"GetSurveySetup12"}, .optionsDialog = L"GetOptions",
      .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole},
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole, .valueTexts = ValueTexts::kRz12},
     {.model = kModelRz27B, .instrument = L"RZ27B", .strip = L"RZ27B", .settingsFile = L"RZ27B.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ27B   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ27B port", .frames = FrameFamily::kMeter,
-     .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
-     .calibrates = false, .titles = {L"STATICTIT_RZ27BAR", L"STATICTIT_RZ27BMX", L"STATICTIT_RZ27B"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups,
+     .probedFrameLength = false, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kRz27B,
+     .iceOption = false, .types = TypeChoice::kNone, .calibrates = false,
+     .titles = {L"STATICTIT_RZ27BAR", L"STATICTIT_RZ27BMX", L"STATICTIT_RZ27B"}, .titleVersion = L"Version 2.10",
+     .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups, .traceRule = survey::TraceRule::kRz27B,
      .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kVerticalHorizontal,
      .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = L"RZ27B Port", .ownPauseKeys = false,
@@ -197,14 +207,15 @@ inline constexpr ModelRow kModelRows[] = {
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup27BV", L"GetSurveySetup27B", L"GetSurveySetup27B"}, .optionsDialog = L"GetOptions",
      .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole},
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole, .valueTexts = ValueTexts::kRz27B},
     // The RZ27-DD's settings file and port message name it RZ27D, its side strip RZ27.
     {.model = kModelRz27Dd, .instrument = L"RZ27-DD", .strip = L"RZ27", .settingsFile = L"RZ27D.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ27D   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ27D port", .frames = FrameFamily::kMeter,
-     .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
-     .calibrates = false, .titles = {L"STATICTIT_RZ27DDAR", L"STATICTIT_RZ27DDMX", L"STATICTIT_RZ27DD"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups,
+     .probedFrameLength = false, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kRz27Dd,
+     .iceOption = false, .types = TypeChoice::kNone, .calibrates = false,
+     .titles = {L"STATICTIT_RZ27DDAR", L"STATICTIT_RZ27DDMX", L"STATICTIT_RZ27DD"}, .titleVersion = L"Version 2.10",
+     .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups, .traceRule = survey::TraceRule::kRz27Dd,
      .startComponent = 2, .startDipole = 2, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kShortOrLong, .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = true,
      .modeTitle = nullptr, .portLabel = L"RZ27-DD Port", .ownPauseKeys = false,
@@ -212,15 +223,16 @@ inline constexpr ModelRow kModelRows[] = {
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup27D", L"GetSurveySetup27D", L"GetSurveySetup27D"}, .optionsDialog = L"GetOptions",
      .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kComponent},
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kComponent, .valueTexts = ValueTexts::kRz27Dd},
     // The RZ27 may send the older 7-byte frames (probed at the run start), which hold no second value
     // field; its survey setup is the RZ12's.
     {.model = kModelRz27, .instrument = L"RZ27", .strip = L"RZ27", .settingsFile = L"RZ27.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ27S   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ27 port", .frames = FrameFamily::kMeter,
-     .probedFrameLength = true, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
-     .calibrates = false, .titles = {L"STATICTIT_RZ27AR", L"STATICTIT_RZ27MX", L"STATICTIT_RZ27"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups,
+     .probedFrameLength = true, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kRz27, .iceOption = false,
+     .types = TypeChoice::kNone, .calibrates = false,
+     .titles = {L"STATICTIT_RZ27AR", L"STATICTIT_RZ27MX", L"STATICTIT_RZ27"}, .titleVersion = L"Version 2.10",
+     .displayChannels = 4, .slotChannels = 6, .channelGroups = kPairGroups, .traceRule = survey::TraceRule::kRz27,
      .startComponent = 2, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kShortOrLong, .dipoles = DipoleChoice::kVerticalHorizontal,
      .dipoleKeptOnModeSwitch = false, .modeTitle = L"RZ27 Mode", .portLabel = L"RZ27 Port", .ownPauseKeys = false,
@@ -228,13 +240,14 @@ inline constexpr ModelRow kModelRows[] = {
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
      .surveySetup = {L"GetSurveySetup12V", L"GetSurveySetup12H", L"GetSurveySetup12"}, .optionsDialog = L"GetOptions",
      .maxReadingRate = 0.0f, .reviewChannels = 0x0F, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole},
+     .reviewValues = ReviewValues::kDipolePairs, .modeField = ModeField::kDipole, .valueTexts = ValueTexts::kRz27},
     {.model = kModelRz45, .instrument = L"RZ45", .strip = L"RZ45", .settingsFile = L"RZ45.INI",
      .settingsVersion = "CEVer2.11", .settingsOnDrive = false, .recordLength = 24, .modelTag = "RZ45    ",
      .formatTag = "W211", .baud = CBR_9600, .portFailure = L"Cannot open RZ45 port", .frames = FrameFamily::kMeter,
-     .probedFrameLength = false, .statusDipoleBits = false, .iceOption = false, .types = TypeChoice::kNone,
-     .calibrates = false, .titles = {L"STATICTIT_RZ45AR", L"STATICTIT_RZ45MX", L"STATICTIT_RZ45"},
-     .titleVersion = L"Version 2.11", .displayChannels = 6, .slotChannels = 6, .channelGroups = kSixOnScale1,
+     .probedFrameLength = false, .statusDipoleBits = false, .meterFormat = survey::MeterFormat::kRz45,
+     .iceOption = false, .types = TypeChoice::kNone, .calibrates = false,
+     .titles = {L"STATICTIT_RZ45AR", L"STATICTIT_RZ45MX", L"STATICTIT_RZ45"}, .titleVersion = L"Version 2.11",
+     .displayChannels = 6, .slotChannels = 6, .channelGroups = kSixOnScale1, .traceRule = survey::TraceRule::kRz45,
      .startComponent = 2, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
      .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kSeparations, .dipoleKeptOnModeSwitch = true,
      .modeTitle = L"RZ45-3 Mode", .portLabel = L"RZ45-3 Port", .ownPauseKeys = false,
@@ -242,51 +255,54 @@ inline constexpr ModelRow kModelRows[] = {
      .markerPort = false, .endlessWatchdog = true,
      .surveySetup = {L"GetSurveySetup27BV", L"GetSurveySetup27B", L"GetSurveySetup27B"},
      .optionsDialog = L"GetOptions45", .maxReadingRate = 0.0f, .reviewChannels = 0x3F, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kRz45},
+     .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kRz45, .valueTexts = ValueTexts::kRz45},
     // The RZ89 keeps its settings file on the drive on a storage-root build too, and has no title
     // bitmaps, survey setup or reviewed channels; its plot rows are the RZ45's six on scale 1,
     // though its frames fill channels 0 and 2 only.
     {.model = kModelRz89, .instrument = L"RZ89", .strip = L"RZ89", .settingsFile = L"RZ89.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = true, .recordLength = 24, .modelTag = "RZ89    ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open RZ89 port", .frames = FrameFamily::kMeter,
-     .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
-     .calibrates = false, .titles = kNoTitles, .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6,
-     .channelGroups = kSixOnScale1, .startComponent = 0, .startDipole = 0, .startScales = nullptr,
+     .probedFrameLength = false, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kRz89,
+     .iceOption = false, .types = TypeChoice::kNone, .calibrates = false, .titles = kNoTitles,
+     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kSixOnScale1,
+     .traceRule = survey::TraceRule::kTwoChannels, .startComponent = 0, .startDipole = 0, .startScales = nullptr,
      .modes = ModeChoice::kThree, .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone,
      .dipoleKeptOnModeSwitch = false, .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false,
      .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
      .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false, .surveySetup = kNoDialog,
      .optionsDialog = L"GetOptions", .maxReadingRate = 0.0f, .reviewChannels = 0x00, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kStationOnly, .modeField = ModeField::kNone},
+     .reviewValues = ReviewValues::kStationOnly, .modeField = ModeField::kNone, .valueTexts = ValueTexts::kRz89},
     {.model = kModelZol12, .instrument = L"ZOL12", .strip = L"ZOL12", .settingsFile = L"ZOL12.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 24, .modelTag = "ZOL12   ",
      .formatTag = "W210", .baud = CBR_9600, .portFailure = L"Cannot open ZOL12 port", .frames = FrameFamily::kZol12,
-     .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false, .types = TypeChoice::kNone,
-     .calibrates = false, .titles = {L"STATICTIT_ZOL12AR", L"STATICTIT_ZOL12MX", L"STATICTIT_ZOL12"},
-     .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kZol12Groups,
-     .startComponent = 0, .startDipole = 0, .startScales = &kZol12StartScales, .modes = ModeChoice::kTwoSecondWheel,
-     .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = false,
-     .modeTitle = L"ZOL12 Mode", .portLabel = L"ZOL12 Port", .ownPauseKeys = false,
-     .scales = ScaleChoice::kThicknessInphase, .secondFrameField = true, .dualDipoleValues = false,
-     .softMarkerKeys = false, .markerPort = false, .endlessWatchdog = false,
-     .surveySetup = {L"GetSurveySetupZOL12", L"GetSurveySetupZOL12", L"GetSurveySetupZOL12"},
+     .probedFrameLength = false, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kZol12,
+     .iceOption = false, .types = TypeChoice::kNone, .calibrates = false,
+     .titles = {L"STATICTIT_ZOL12AR", L"STATICTIT_ZOL12MX", L"STATICTIT_ZOL12"}, .titleVersion = L"Version 2.10",
+     .displayChannels = 4, .slotChannels = 6, .channelGroups = kZol12Groups,
+     .traceRule = survey::TraceRule::kTwoChannels, .startComponent = 0, .startDipole = 0,
+     .startScales = &kZol12StartScales, .modes = ModeChoice::kTwoSecondWheel, .components = ComponentChoice::kNone,
+     .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = false, .modeTitle = L"ZOL12 Mode",
+     .portLabel = L"ZOL12 Port", .ownPauseKeys = false, .scales = ScaleChoice::kThicknessInphase,
+     .secondFrameField = true, .dualDipoleValues = false, .softMarkerKeys = false, .markerPort = false,
+     .endlessWatchdog = false, .surveySetup = {L"GetSurveySetupZOL12", L"GetSurveySetupZOL12", L"GetSurveySetupZOL12"},
      .optionsDialog = L"GetOptionsZOL12", .maxReadingRate = 1.0f, .reviewChannels = 0x05, .splitReviewScale = false,
-     .reviewValues = ReviewValues::kThicknessInphase, .modeField = ModeField::kNone},
+     .reviewValues = ReviewValues::kThicknessInphase, .modeField = ModeField::kNone, .valueTexts = ValueTexts::kZol12},
     // The RZ27-MK2 runs at 19200 baud, writes 26-byte records and shows RZ27 on its side strip.
     {.model = kModelRz27Mk2, .instrument = L"RZ27-MK2", .strip = L"RZ27", .settingsFile = L"RZ27MK2.INI",
      .settingsVersion = "CEVer2.10", .settingsOnDrive = false, .recordLength = 26, .modelTag = "RZ27MK2 ",
      .formatTag = "W210", .baud = CBR_19200, .portFailure = L"Cannot open RZ27MK2 port",
-     .frames = FrameFamily::kRz27Mk2, .probedFrameLength = false, .statusDipoleBits = true, .iceOption = false,
-     .types = TypeChoice::kMk2, .calibrates = true,
+     .frames = FrameFamily::kRz27Mk2, .probedFrameLength = false, .statusDipoleBits = true,
+     .meterFormat = survey::MeterFormat::kNone, .iceOption = false, .types = TypeChoice::kMk2, .calibrates = true,
      .titles = {L"STATICTIT_RZ27MK2AR", L"STATICTIT_RZ27MK2MX", L"STATICTIT_RZ27MK2"}, .titleVersion = L"Version 2.10",
-     .displayChannels = 8, .slotChannels = 8, .channelGroups = kMk2Groups, .startComponent = 0, .startDipole = 0,
-     .startScales = nullptr, .modes = ModeChoice::kTwoSecondManual, .components = ComponentChoice::kNone,
-     .dipoles = DipoleChoice::kVerticalHorizontal, .dipoleKeptOnModeSwitch = false, .modeTitle = L"RZ27/2 Mode",
-     .portLabel = L"RZ27-MK2 Port", .ownPauseKeys = true, .scales = ScaleChoice::kConductivityInphase,
-     .secondFrameField = true, .dualDipoleValues = false, .softMarkerKeys = true, .markerPort = true,
-     .endlessWatchdog = false, .surveySetup = {L"GetSurveySetup27B", L"GetSurveySetup27B", L"GetSurveySetup27B"},
+     .displayChannels = 8, .slotChannels = 8, .channelGroups = kMk2Groups, .traceRule = survey::TraceRule::kRz27Mk2,
+     .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kTwoSecondManual,
+     .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kVerticalHorizontal,
+     .dipoleKeptOnModeSwitch = false, .modeTitle = L"RZ27/2 Mode", .portLabel = L"RZ27-MK2 Port", .ownPauseKeys = true,
+     .scales = ScaleChoice::kConductivityInphase, .secondFrameField = true, .dualDipoleValues = false,
+     .softMarkerKeys = true, .markerPort = true, .endlessWatchdog = false,
+     .surveySetup = {L"GetSurveySetup27B", L"GetSurveySetup27B", L"GetSurveySetup27B"},
      .optionsDialog = L"GetOptions27mk2", .maxReadingRate = 0.0f, .reviewChannels = 0xFF, .splitReviewScale = true,
-     .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kDipole},
+     .reviewValues = ReviewValues::kBareValues, .modeField = ModeField::kDipole, .valueTexts = ValueTexts::kNone},
 };
 // Every table keyed by the model holds kModelCount rows: the handheld builds the line from
 // kModelRz12 to its last model.
@@ -294,18 +310,19 @@ inline constexpr int32_t kModelCount = survey::kModelLast - kModelRz12 + 1;
 
 // What a model outside the line gets: no frames, no file, the common lists.
 inline constexpr ModelRow kUnknownModelRow{
-    .model = survey::kModelUnknown, .instrument = L"", .strip = L"", .settingsFile = nullptr, .settingsVersion = nullptr,
-    .settingsOnDrive = false, .recordLength = 24, .modelTag = "????????", .formatTag = "W???", .baud = CBR_9600,
-    .portFailure = nullptr, .frames = FrameFamily::kNone, .probedFrameLength = false, .statusDipoleBits = true,
-    .iceOption = false, .types = TypeChoice::kNone, .calibrates = false, .titles = kNoTitles,
-    .titleVersion = L"Version 2.10", .displayChannels = 4, .slotChannels = 6, .channelGroups = kNoGroups,
+    .model = survey::kModelUnknown, .instrument = L"", .strip = L"", .settingsFile = nullptr,
+    .settingsVersion = nullptr, .settingsOnDrive = false, .recordLength = 24, .modelTag = "????????",
+    .formatTag = "W???", .baud = CBR_9600, .portFailure = nullptr, .frames = FrameFamily::kNone,
+    .probedFrameLength = false, .statusDipoleBits = true, .meterFormat = survey::MeterFormat::kNone, .iceOption = false,
+    .types = TypeChoice::kNone, .calibrates = false, .titles = kNoTitles, .titleVersion = L"Version 2.10",
+    .displayChannels = 4, .slotChannels = 6, .channelGroups = kNoGroups, .traceRule = survey::TraceRule::kNone,
     .startComponent = 0, .startDipole = 0, .startScales = nullptr, .modes = ModeChoice::kThree,
     .components = ComponentChoice::kNone, .dipoles = DipoleChoice::kNone, .dipoleKeptOnModeSwitch = false,
     .modeTitle = nullptr, .portLabel = nullptr, .ownPauseKeys = false, .scales = ScaleChoice::kConductivityInphase,
     .secondFrameField = true, .dualDipoleValues = false, .softMarkerKeys = false, .markerPort = false,
     .endlessWatchdog = false, .surveySetup = kNoDialog, .optionsDialog = nullptr, .maxReadingRate = 0.0f,
     .reviewChannels = 0x00, .splitReviewScale = false, .reviewValues = ReviewValues::kStationOnly,
-    .modeField = ModeField::kNone};
+    .modeField = ModeField::kNone, .valueTexts = ValueTexts::kNone};
 
 inline constexpr IceVariant kIceVariant{L"RZ12 ZOL", L"ZOL", {L"STATICTIT_ZOLAR", L"STATICTIT_ZOLMX", L"STATICTIT_RZ12"}};
 

@@ -45,6 +45,65 @@ std::wstring IceText(const ReadingView& v) {
   return WideFormat(p ? L"Th: %-8.2fm" : L"T[m]:%-8.2f", static_cast<double>(v.thickness));
 }
 
+// The texts of each model's reading.
+void Rz12Texts(const ReadingView& v, ReadingTexts& t) {
+  const bool p = v.portrait;
+  const double v1 = v.value1, v2 = v.value2;
+  if (v.battery == 1) {
+    t.value1 = WideFormat(p ? L"B:%-8.2fVolt" : L"B:%-8.2f", v1);
+    t.value2 = WideFormat(p ? L"B:%-8.2fVolt" : L"B:%-8.2f", v2);
+    t.range = L"Battery Levels";
+  } else {
+    if (v.component == 0) t.value1 = WideFormat(p ? L"C:%-8.2fmS/m" : L"C:%-8.2f", v1);
+    t.value2 = WideFormat(p ? L"I:%-8.2fppt" : L"I:%-8.2f", v2);
+    t.range = Rz12RangeText(v.dipole, p, v.zolEnabled == 1, v.range);
+  }
+  if (v.zolEnabled == 1) t.ice = IceText(v);
+}
+
+void Rz27BTexts(const ReadingView& v, ReadingTexts& t) {
+  t.value1 = WideFormat(L"C:%-8.2f", static_cast<double>(v.value1));
+  t.value2 = WideFormat(L"I:%-8.2f", static_cast<double>(v.value2));
+  t.range = WideFormat(v.dipole == 'V' ? L"Vertical G%-4d,%-4d" : L"Horizontal G%-4d,%-4d", v.range, v.range2);
+}
+
+void Rz27DdTexts(const ReadingView& v, ReadingTexts& t) {
+  const bool p = v.portrait;
+  const double v1 = v.value1, v2 = v.value2;
+  if (v.frameKind == 1) {
+    t.value1 = WideFormat(L"IV:%-8.2f", v1);
+    t.value2 = WideFormat(L"IH:%-8.2f", v2);
+    t.range = WideFormat(p ? L"      Inphase [ppt]  Range:%-4d" : L"Inphase  G%-4d", v.range);
+  } else if (v.frameKind == 2) {
+    t.value1 = WideFormat(L"CV:%-8.2f", v1);
+    t.value2 = WideFormat(L"CH:%-8.2f", v2);
+    t.range = WideFormat(p ? L"Conductivity [mS/m]  Range:%-4d" : L"Conductivity  G%-4d", v.range);
+  }
+}
+
+void Rz27Texts(const ReadingView& v, ReadingTexts& t) {
+  const bool p = v.portrait;
+  if (v.frameKind == 2) t.value1 = WideFormat(p ? L"C:%-8.2fmS/m" : L"C:%-8.2f", static_cast<double>(v.value1));
+  if (v.frameKind == 1) t.value2 = WideFormat(p ? L"I:%-8.2fppt" : L"I:%-8.2f", static_cast<double>(v.value2));
+  t.range = DipoleRangeText(v.dipole, p, v.range);
+}
+
+void Rz45Texts(const ReadingView& v, ReadingTexts& t) {
+  const bool p = v.portrait;
+  t.value1 = WideFormat(p ? L"C:%-8.2fmS/m" : L"C:%-8.2f", static_cast<double>(v.value1));
+  t.value2 = WideFormat(L"Sep:%2.0f m", static_cast<double>(v.value2));
+  t.range = DipoleRangeText(v.dipole, p, v.range);
+}
+
+void Rz89Texts(const ReadingView& v, ReadingTexts& t) {
+  t.value1 = WideFormat(L"C:%-8.2f", static_cast<double>(v.value1));
+  t.value2 = WideFormat(L"Sep:%-8.2f m", static_cast<double>(v.value2));
+}
+
+void Zol12Texts(const ReadingView& v, ReadingTexts& t) {
+  t.value1 = WideFormat(L"Th:%-8.2f", static_cast<double>(v.value1));
+  t.value2 = WideFormat(L"IP:%-8.2f", static_cast<double>(v.value2));
+}
 
 }  // namespace
 
@@ -66,58 +125,31 @@ std::wstring ModeText(int32_t model, int32_t dipole, int32_t component, int32_t 
 }
 
 ReadingTexts ReadingDisplayTexts(const ReadingView& v) {
+  // Each instrument's frame means other quantities, shown in texts of its own.
   ReadingTexts t;
-  const bool p = v.portrait;
-  const double v1 = v.value1, v2 = v.value2;
-  // By model: each instrument's frame means other quantities, shown in texts of its own.
-  switch (v.model) {
-    case kModelRz12:
-      if (v.battery == 1) {
-        t.value1 = WideFormat(p ? L"B:%-8.2fVolt" : L"B:%-8.2f", v1);
-        t.value2 = WideFormat(p ? L"B:%-8.2fVolt" : L"B:%-8.2f", v2);
-        t.range = L"Battery Levels";
-      } else {
-        if (v.component == 0) t.value1 = WideFormat(p ? L"C:%-8.2fmS/m" : L"C:%-8.2f", v1);
-        t.value2 = WideFormat(p ? L"I:%-8.2fppt" : L"I:%-8.2f", v2);
-        t.range = Rz12RangeText(v.dipole, p, v.zolEnabled == 1, v.range);
-      }
-      if (v.zolEnabled == 1) t.ice = IceText(v);
+  switch (ModelRowOf(v.model).valueTexts) {
+    case ValueTexts::kRz12:
+      Rz12Texts(v, t);
       break;
-    case kModelRz27B:
-      t.value1 = WideFormat(L"C:%-8.2f", v1);
-      t.value2 = WideFormat(L"I:%-8.2f", v2);
-      t.range = WideFormat(v.dipole == 'V' ? L"Vertical G%-4d,%-4d" : L"Horizontal G%-4d,%-4d", v.range, v.range2);
+    case ValueTexts::kRz27B:
+      Rz27BTexts(v, t);
       break;
-    case kModelRz27Dd:
-      if (v.frameKind == 1) {
-        t.value1 = WideFormat(L"IV:%-8.2f", v1);
-        t.value2 = WideFormat(L"IH:%-8.2f", v2);
-        t.range = WideFormat(p ? L"      Inphase [ppt]  Range:%-4d" : L"Inphase  G%-4d", v.range);
-      } else if (v.frameKind == 2) {
-        t.value1 = WideFormat(L"CV:%-8.2f", v1);
-        t.value2 = WideFormat(L"CH:%-8.2f", v2);
-        t.range = WideFormat(p ? L"Conductivity [mS/m]  Range:%-4d" : L"Conductivity  G%-4d", v.range);
-      }
+    case ValueTexts::kRz27Dd:
+      Rz27DdTexts(v, t);
       break;
-    case kModelRz27:
-      if (v.frameKind == 2) t.value1 = WideFormat(p ? L"C:%-8.2fmS/m" : L"C:%-8.2f", v1);
-      if (v.frameKind == 1) t.value2 = WideFormat(p ? L"I:%-8.2fppt" : L"I:%-8.2f", v2);
-      t.range = DipoleRangeText(v.dipole, p, v.range);
+    case ValueTexts::kRz27:
+      Rz27Texts(v, t);
       break;
-    case kModelRz45:
-      t.value1 = WideFormat(p ? L"C:%-8.2fmS/m" : L"C:%-8.2f", v1);
-      t.value2 = WideFormat(L"Sep:%2.0f m", v2);
-      t.range = DipoleRangeText(v.dipole, p, v.range);
+    case ValueTexts::kRz45:
+      Rz45Texts(v, t);
       break;
-    case kModelRz89:
-      t.value1 = WideFormat(L"C:%-8.2f", v1);
-      t.value2 = WideFormat(L"Sep:%-8.2f m", v2);
+    case ValueTexts::kRz89:
+      Rz89Texts(v, t);
       break;
-    case kModelZol12:
-      t.value1 = WideFormat(L"Th:%-8.2f", v1);
-      t.value2 = WideFormat(L"IP:%-8.2f", v2);
+    case ValueTexts::kZol12:
+      Zol12Texts(v, t);
       break;
-    default:
+    case ValueTexts::kNone:
       break;
   }
   return t;

@@ -152,7 +152,7 @@ void SelectTraces() {
     plot[kIceChannel] = true;  // the ice thickness only, on its own grid
     SurveySettings.gridScale = kGroupIce;
   } else {
-    const survey::TraceChoice choice = survey::ChooseTraces(BuildConfig.modelIndex, s.surveyMode, s.dipole, s.component);
+    const survey::TraceChoice choice = survey::ChooseTraces(BuildModel().traceRule, s.surveyMode, s.dipole, s.component);
     std::copy(std::begin(choice.plot), std::end(choice.plot), plot);
     if (choice.perStation > 0) perStation = choice.perStation;
     if (choice.gridScale >= 0) SurveySettings.gridScale = choice.gridScale;

@@ -328,7 +328,7 @@ TEST_P(SurveyLine, StaysWithinTheDefaultScalesAndMoves) {
       marker = d.marker;
     } else {
       survey::MeterDecodeInputs in;
-      in.model = c.model;
+      in.format = handheld::ModelRowOf(c.model).meterFormat;
       in.component = c.component;
       in.rz12Ranges = kRz12Ranges;
       in.statusDipoleBits = c.model != survey::kModelRz45;
