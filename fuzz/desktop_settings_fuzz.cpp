@@ -9,16 +9,16 @@
 // a setting that names none gets. The openers take nothing else from the build than its fixed baud
 // rate, so one build runs them all.
 //
-// A load asks the build's model row only whether the file has the RZ27-MK2 lines (mk2), which
-// values the lists of the component, the dipole and the grid hold and the start values of the first
-// two (components, dipoles, whether displayChoice is the one scale's, component, dipole) and, for
-// what it derives, which scale the grid follows (rz56) and the sample divisor's frames (rz56,
-// oneSecondFrames, framePeriodMs); it writes the settings and what it derives from them (Loaded
-// below). Builds that agree on those nine load a file alike, so the input is loaded once for each
-// such kind of build, and each build of the kind starts its run from a clean state holding that
-// load: the same states as a load under each build, without reading the same bytes the same way
-// again. One input in 64 (by its bytes) is also loaded under every other build of its kind, and
-// each of those loads must leave what the kind's load left.
+// A load asks the build's model row only whether the file has the RZ27-MK2 lines
+// (mk2SettingsLines), which values the lists of the component, the dipole and the grid hold and the
+// start values of the first two (components, dipoles, whether displayChoice is the one scale's,
+// component, dipole) and, for what it derives, which scale the grid follows (oneMillivoltScale) and
+// the sample divisor's frames (requestsReadings, oneSecondFrames, framePeriodMs); it writes the
+// settings and what it derives from them (Loaded below). Builds that agree on those ten load a file
+// alike, so the input is loaded once for each such kind of build, and each build of the kind starts
+// its run from a clean state holding that load: the same states as a load under each build, without
+// reading the same bytes the same way again. One input in 64 (by its bytes) is also loaded under
+// every other build of its kind, and each of those loads must leave what the kind's load left.
 #include <windows.h>
 
 #include <plat/test_comm.h>
@@ -184,13 +184,14 @@ void StartRun() {
 
 // What a build's load asks of its model row.
 struct LoadKind {
-  bool mk2;
+  bool mk2SettingsLines;
   ComponentChoice components;
   DipoleChoice dipoles;
   bool oneScaleGrid;  // displayChoice kScale1Grid
   int32_t component;
   int32_t dipole;
-  bool rz56;
+  bool oneMillivoltScale;
+  bool requestsReadings;
   bool oneSecondFrames;
   float framePeriodMs;
   bool operator==(const LoadKind&) const = default;
@@ -198,8 +199,9 @@ struct LoadKind {
 
 LoadKind KindOf(int32_t model) {
   const ModelRow& row = RowOf(model);
-  return {row.mk2,        row.components, row.dipoles,         row.displayChoice == DisplayChoice::kScale1Grid,
-          row.component,  row.dipole,     row.rz56,            row.oneSecondFrames,
+  return {row.mk2SettingsLines, row.components,        row.dipoles,
+          row.displayChoice == DisplayChoice::kScale1Grid, row.component, row.dipole,
+          row.oneMillivoltScale,  row.requestsReadings,  row.oneSecondFrames,
           row.framePeriodMs};
 }
 

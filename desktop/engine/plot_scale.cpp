@@ -81,7 +81,7 @@ void ComputeGrid(int32_t grid[10], int32_t plotHeight, float min, float max, flo
 }
 
 void ComputeGridInForce() {
-  const bool scale1 = ThisModel().rz56 || SurveySettings.gridScale == 0;
+  const bool scale1 = ThisModel().oneMillivoltScale || SurveySettings.gridScale == 0;
   ComputeGrid(PlotState.grid, ScreenLayout.plotHeight, scale1 ? SurveySettings.scale1Min : SurveySettings.scale2Min,
               scale1 ? SurveySettings.scale1Max : SurveySettings.scale2Max,
               scale1 ? PlotState.pxPerUnit0 : PlotState.pxPerUnit1, &PlotState.gridSign);

@@ -45,7 +45,7 @@ void PutSamplingValue(char* rec, const ModelRow& row) {
   if (s.surveyMode == kModeAuto) PutFormat(rec, kValue, "%7.3f", static_cast<double>(s.readingInterval));
   // Wheel: the kept increment, not the signed one the line runs with.
   if (s.surveyMode == kModeWheel) PutFormat(rec, kValue, "%7.3f", static_cast<double>(s.stationIncrementWheel));
-  if (s.surveyMode == kModeManual && row.rz56) {
+  if (s.surveyMode == kModeManual && row.requestsReadings) {
     PutFormat(rec, kValue, "%7.3f", static_cast<double>(s.stationIncrementManual));
   } else if (s.surveyMode == kModeManual) {
     PutFormat(rec, kValue, "%7d", s.samplesPerReading);
@@ -106,10 +106,10 @@ size_t FormatLineHeader(char* out, const SYSTEMTIME& now) {
   const SurveySettingsData& s = SurveySettings;
   size_t bytes = survey::FormatLineBlock(out, length, s.surveyLine, s.startStation, s.lineDirection,
                                          s.stationIncrement, now);
-  if (ThisModel().rz56) {
+  if (ThisModel().nullChannels > 0) {
     bytes += FormatNullQcRecords(out + bytes, kNullRecords, kWithReplaced, Rz56Calibration.nullOffset,
                                  Rz56Calibration.previousNullOffset);
-  } else if (ThisModel().mk2) {
+  } else if (ThisModel().calibrates) {
     bytes += survey::FormatCalibrationRecords(out + bytes, length, s.mk2Offset, Rz27Mk2Calibration.previous);
   }
   return bytes;

@@ -144,7 +144,7 @@ constexpr SettingsLine kLines[] = {
     Mk2Only(Listed(Int(S.markerPort), OfList::kMarkerPort)),
 };
 
-bool Applies(Builds builds) { return builds == Builds::kAll || ThisModel().mk2; }
+bool Applies(Builds builds) { return builds == Builds::kAll || ThisModel().mk2SettingsLines; }
 
 // What the build in force says of its lists.
 survey::BuildLists BuildListsInForce() {
@@ -323,7 +323,7 @@ bool LoadSaveSettings(int save) {
 void SetDefaultSettings() {
   const ModelRow& row = ThisModel();
   SurveySettingsData& s = SurveySettings;
-  if (row.rz56) {
+  if (row.oneMillivoltScale) {
     s.scale1Min = 0.0f;
     s.scale1Max = 2000.0f;
     PlotState.pxPerUnit0 = PixelsPerUnit(ScreenLayout.plotHeight, s.scale1Min, s.scale1Max);

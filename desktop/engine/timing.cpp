@@ -9,7 +9,7 @@ namespace desktop {
 void ComputeSampleDivisor() {
   const ModelRow& row = ThisModel();
   LinkState.framePeriodMs = row.framePeriodMs;
-  if (row.rz56) return;  // the RZ56 answers requests: no divisor
+  if (row.requestsReadings) return;  // readings come when asked: no divisor
   if (row.oneSecondFrames) {
     SurveySettings.readingInterval = 1.0f;
     LinkState.sampleDivisor = 1;

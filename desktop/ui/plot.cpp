@@ -52,7 +52,7 @@ void DrawPlotGrid(HDC dc, float min, float max) {
 
 void DrawGridInForce(HDC dc) {
   const SurveySettingsData& s = SurveySettings;
-  const bool scale2 = !ThisModel().rz56 && s.gridScale != 0;
+  const bool scale2 = !ThisModel().oneMillivoltScale && s.gridScale != 0;
   DrawPlotGrid(dc, scale2 ? s.scale2Min : s.scale1Min, scale2 ? s.scale2Max : s.scale1Max);
 }
 

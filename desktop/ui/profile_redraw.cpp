@@ -23,7 +23,7 @@ void ReadingPoints(const unsigned char* record, survey::ProfileRedraw& redraw) {
   float values[kChannels] = {};
   char dipole = 0;
   char marker = 0;
-  if (ThisModel().mk2) {
+  if (ThisModel().rz27Mk2Frames) {
     const float* o = redraw.offsets();
     DecodeRz27Mk2Record(record, valid, values, dipole, marker, o[0], o[1], o[2], o[3], o[4], o[5]);
   } else {

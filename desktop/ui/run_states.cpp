@@ -120,7 +120,7 @@ void Go(HWND logging) {
   SurveyRun.goTick = GetTickCount();
   if (SurveySettings.surveyMode != kModeManual) SurveySettings.surveyModeChoice = SurveySettings.surveyMode;
   StateWordNow(logging, "Logging", AppWindows.fontLarge);
-  if (!Row().rz56) {
+  if (!Row().requestsReadings) {
     SurveyRun.framesPerReading = SurveySettings.surveyMode == kModeAuto ? LinkState.sampleDivisor : 1;
     LinkState.frameCount = 0;
     if (SurveySettings.surveyMode == kModeManual && PlotState.groupsPerStation > 1) ShowReadingsAtStation(logging);
@@ -151,7 +151,7 @@ void Pause(HWND logging) {
   ShowSet(LoggingButtons.standBy, StandByCount(), SW_SHOW);
   SendMessageA(LoggingButtons.standBy[0], BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
   LoggingButtons.selected = 0;
-  if (!Row().rz56) {
+  if (!Row().requestsReadings) {
     SurveyRun.framesPerReading = 1;
     LinkState.frameCount = 0;
     if (SurveySettings.surveyMode == kModeWheel) SurveySettings.surveyModeChoice = kModeAuto;
@@ -260,7 +260,7 @@ void ScaleCommand(HWND logging) {
 
 void ProfilesCommand(HWND logging) {
   RunDialog(Row().displayDialog, logging, DisplayOptionsDlgProc);
-  if (!Row().rz56) ComputeGridInForce();
+  if (!Row().oneMillivoltScale) ComputeGridInForce();
   Redraw(logging);
 }
 

@@ -135,8 +135,8 @@ void SurveyOnOk(HWND dialog) {
   if (mode == kModeAuto) {
     s.readingInterval = IntervalOfTypedRate(ReadNumber(dialog, kRateBox, kNumberChars));
     Watchdog.readingIntervalMs = ReadingIntervalMs(s.readingInterval);
-    if (!row.rz56) ComputeSampleDivisor();
-  } else if (mode == kModeManual && !row.rz56) {
+    if (!row.requestsReadings) ComputeSampleDivisor();
+  } else if (mode == kModeManual && !row.requestsReadings) {
     s.samplesPerReading = survey::StoredSamples(ReadNumber(dialog, kRateBox, kNumberChars));
   }
   SurveyRun.stationHasReading = 0;

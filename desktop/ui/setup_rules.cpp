@@ -91,7 +91,7 @@ ModeBoxes ModeBoxesOf(int32_t model, int32_t mode, bool atOpening) {
     default:
       break;
   }
-  if (RowOf(model).rz56 && !atOpening) return {L"Readings/s", RateBox::kNotAvailable, increment};
+  if (RowOf(model).requestsReadings && !atOpening) return {L"Readings/s", RateBox::kNotAvailable, increment};
   return {atOpening ? L"Sample/Rdg" : L"Samples/Rdg", RateBox::kSamples, increment};
 }
 
@@ -149,7 +149,7 @@ void KeepOneVisible(int32_t model, int32_t visible[8]) {
   for (int c = 0; c < n; ++c) {
     if (visible[c] != 0) return;
   }
-  visible[RowOf(model).rz56 ? 2 : 0] = 1;
+  visible[RowOf(model).keptChannel] = 1;
 }
 
 ScaleRange WidenedScale(double min, double max, double widen) {

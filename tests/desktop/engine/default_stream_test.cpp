@@ -25,7 +25,7 @@ using DefaultStream = test::EngineTest;
 void Decode(const std::string& frame) {
   unsigned char bytes[32] = {};
   memcpy(bytes, frame.data(), std::min(frame.size(), sizeof bytes));
-  if (ThisModel().mk2) {
+  if (ThisModel().rz27Mk2Frames) {
     float f[6];
     int32_t raw[6];
     char dipole = 0, marker = 0;

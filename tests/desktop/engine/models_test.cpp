@@ -146,10 +146,16 @@ TEST(ModelRows, HoldEachModelsTextsAndFrames) {
     ExpectText(row.scaleDialog, c.scale, "scaleDialog");
     ExpectText(row.displayDialog, c.display, "displayDialog");
     EXPECT_EQ(row.framePeriodMs, c.framePeriodMs);
-    // The families: the RZ56 builds' null records, the RZ27-MK2's calibration lines, the ZOL12's
-    // frame about every second.
-    EXPECT_EQ(row.rz56, c.model == kModelRz56 || c.model == kModelRz56Mk2);
-    EXPECT_EQ(row.mk2, c.model == kModelRz27Mk2);
+    // The RZ56 builds request their readings and plot millivolts on one scale, ticking channel 2
+    // when none is left; the RZ27-MK2 has a calibration, settings lines and frames of its own;
+    // the ZOL12 sends a frame about every second.
+    const bool rz56 = c.model == kModelRz56 || c.model == kModelRz56Mk2;
+    EXPECT_EQ(row.requestsReadings, rz56);
+    EXPECT_EQ(row.oneMillivoltScale, rz56);
+    EXPECT_EQ(row.keptChannel, rz56 ? 2 : 0);
+    EXPECT_EQ(row.calibrates, c.model == kModelRz27Mk2);
+    EXPECT_EQ(row.mk2SettingsLines, c.model == kModelRz27Mk2);
+    EXPECT_EQ(row.rz27Mk2Frames, c.model == kModelRz27Mk2);
     EXPECT_EQ(row.oneSecondFrames, c.model == kModelZol12);
   }
 }

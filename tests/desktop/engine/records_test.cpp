@@ -167,9 +167,9 @@ TEST_F(RecordsTest, OverWideValuesKeepEveryRecordAtItsLength) {
     const std::function<bool()> writes[] = {
         WriteFileHeader, WriteLineHeader, WriteStationRecord, WriteReadingRecord, WriteTimeRecord,
         [] { return WriteEventRecord("$CONN BREAK and more", 'X'); },
-        [&] { return !ThisModel().rz56 || WriteNullQcRecords(1, 0, big, big); },
-        [&] { return !ThisModel().rz56 || WriteNullQcRecords(0, 1, big, big); },
-        [] { return !ThisModel().mk2 || WriteCalibrationRecords(); },
+        [&] { return ThisModel().nullChannels == 0 || WriteNullQcRecords(1, 0, big, big); },
+        [&] { return ThisModel().nullChannels == 0 || WriteNullQcRecords(0, 1, big, big); },
+        [] { return !ThisModel().calibrates || WriteCalibrationRecords(); },
     };
     for (const auto& write : writes) {
       const size_t before = FileBytes().size();

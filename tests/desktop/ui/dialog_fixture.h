@@ -76,7 +76,7 @@ class DialogTest : public ::testing::Test {
   // The names of the file's lines in file order for the build in force, the version line first;
   // array entries as "traceColour[3]".
   static std::vector<std::string> SettingsLineNames() {
-    const bool mk2 = ThisModel().mk2;
+    const bool mk2 = ThisModel().mk2SettingsLines;
     std::vector<std::string> names = {"version"};
     auto add = [&](const char* name, int count = 0) {
       if (count == 0) names.push_back(name);

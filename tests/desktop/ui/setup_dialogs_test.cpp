@@ -510,7 +510,7 @@ class ExtremeSettings : public test::DialogTest {
     }
     std::fill(std::begin(s.traceVisible), std::end(s.traceVisible), end);
     std::fill(std::begin(s.traceThickness), std::end(s.traceThickness), end);
-    if (ThisModel().mk2) s.mk2Type = s.softMarker = s.markerPort = end;
+    if (ThisModel().mk2SettingsLines) s.mk2Type = s.softMarker = s.markerPort = end;
   }
 };
 
