@@ -198,7 +198,7 @@ struct LoadKind {
 };
 
 LoadKind KindOf(int32_t model) {
-  const ModelRow& row = RowOf(model);
+  const ModelRow& row = ModelRowOf(model);
   return {row.mk2SettingsLines, row.components,        row.dipoles,
           row.displayChoice == DisplayChoice::kScale1Grid, row.component, row.dipole,
           row.oneMillivoltScale,  row.requestsReadings,  row.oneSecondFrames,

@@ -6,7 +6,7 @@ namespace desktop {
 
 void FillBuildConfig(const BuildSwitches& switches) {
   static_cast<BuildSwitches&>(BuildConfig) = switches;
-  BuildConfig.recordLength = RowOf(switches.modelIndex).recordLength;
+  BuildConfig.recordLength = ModelRowOf(switches.modelIndex).recordLength;
 }
 
 }  // namespace desktop

@@ -40,7 +40,7 @@ std::optional<std::string> CellText(ValueCell cell, int32_t component, const Met
 }  // namespace
 
 MeterCells MeterCellTexts(int32_t model, int32_t component, const MeterReading& m) {
-  const ModelRow& row = RowOf(model);
+  const ModelRow& row = ModelRowOf(model);
   MeterCells out;
   out.clearRow = row.clearValueRow;
   for (int i = 0; i < 4; ++i) out.cell[i] = CellText(row.valueCells[i], component, m);
@@ -48,7 +48,7 @@ MeterCells MeterCellTexts(int32_t model, int32_t component, const MeterReading& 
 }
 
 bool MeterSecondField(int32_t model, int32_t frameLength) {
-  return frameLength >= 8 && RowOf(model).averageSecondField;
+  return frameLength >= 8 && ModelRowOf(model).averageSecondField;
 }
 
 MarkerField MarkerFieldOf(bool logging, int32_t modeAtStart, unsigned char status) {

@@ -1,6 +1,7 @@
 // What differs by instrument in the desktop program: one constant row per model, -2 to 7. Code
-// asks the build's row (ThisModel()) or the row of a model it is given (RowOf()) instead of testing
-// the model number; a test of the model stays only where a model follows a procedure of its own.
+// asks the build's row (ThisModel()) or the row of a model it is given (ModelRowOf()) instead of
+// testing the model number; a test of the model stays only where a model follows a procedure of
+// its own.
 #pragma once
 
 #include <array>
@@ -169,7 +170,7 @@ inline constexpr const char* kCaptionsRz27Dd[] = {"Vertical", "Horizontal", "Com
 inline constexpr const char* kCaptionsRz45[] = {"Conductivity", "Separation", "Dipole", "Gain", nullptr};
 inline constexpr const char* kCaptionsMk2[] = {"Cond 1 m", "Inph 1 m", "Cond 0.5 m", "Inph 0.5 m", "Dipole"};
 
-// The rows stand in model-number order, from kModelFirst, because RowOf() finds a row by its
+// The rows stand in model-number order, from kModelFirst, because ModelRowOf() finds a row by its
 // number: the RZ56 family first (the numbers below 0), then the models both programs build. The
 // checks below the table make a missing, extra or misplaced row a compile error, and a column left
 // out of a row is one too (warnings are errors). The odd one out is the unknown model's row after
@@ -373,11 +374,11 @@ inline constexpr ModelRow kUnknownModelRow{
 constexpr bool KnownModel(int32_t model) { return model >= kModelFirst && model <= kModelLast; }
 
 // The row of a model; a model outside -2 to 7 gets the unknown model's row.
-constexpr const ModelRow& RowOf(int32_t model) {
+constexpr const ModelRow& ModelRowOf(int32_t model) {
   return KnownModel(model) ? kModelRows[model - kModelFirst] : kUnknownModelRow;
 }
 
 // The row of the build in force.
-inline const ModelRow& ThisModel() { return RowOf(BuildConfig.modelIndex); }
+inline const ModelRow& ThisModel() { return ModelRowOf(BuildConfig.modelIndex); }
 
 }  // namespace desktop

@@ -9,7 +9,7 @@ TracePlan PlanTraces(int32_t model, const SurveySettingsData& s, int32_t groupsP
   TracePlan plan;
   plan.groupsPerStation = groupsPerStation;
   plan.gridScale = s.gridScale;
-  survey::TraceChoice choice = survey::ChooseTraces(RowOf(model).traceRule, s.surveyMode, s.dipole, s.component);
+  survey::TraceChoice choice = survey::ChooseTraces(ModelRowOf(model).traceRule, s.surveyMode, s.dipole, s.component);
   // The RZ27-MK2 has trace rules of its own: one station per Manual reading, two coil pairs.
   if (model == kModelRz27Mk2) {
     if (choice.perStation > 0) choice.perStation = 1;  // Manual: every reading a station of its own

@@ -360,7 +360,7 @@ void AddNamed(const char* name, std::vector<DlgTemplateT>& out) {
 }  // namespace
 
 std::vector<DlgTemplateT> SetupTemplates(int32_t model) {
-  const ModelRow& row = RowOf(model);
+  const ModelRow& row = ModelRowOf(model);
   std::vector<DlgTemplateT> out;
   for (const char* name : {row.surveySetupDialog, row.systemSetupDialog, row.profilesDialog, row.displayDialog,
                            row.scaleDialog, "GPSINPUT", "GETGPSMESSAGE", "COMMENT", "GETNEWLINE", "NEWSTATION"}) {

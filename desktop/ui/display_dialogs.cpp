@@ -47,7 +47,7 @@ void DisplayOnInit(HWND dialog) {
   const int n = DisplayChannelCount(model);
   for (int c = 0; c < n; ++c) FillAndSelect(dialog, kDisplayWidthIds[c], survey::WidthList(),
                                      survey::ListPosition(s.traceThickness[c], 1));
-  switch (RowOf(model).displayChoice) {
+  switch (ModelRowOf(model).displayChoice) {
     case DisplayChoice::kAmplitude:
       FillAndSelect(dialog, kChoiceList, survey::List(kAmplitudes), s.rz56ScaleMode);
       break;
@@ -66,7 +66,7 @@ void DisplayOnInit(HWND dialog) {
 void DisplayOnOk(HWND dialog) {
   SurveySettingsData& s = SurveySettings;
   const int32_t model = Model();
-  const DisplayChoice choice = RowOf(model).displayChoice;
+  const DisplayChoice choice = ModelRowOf(model).displayChoice;
   // Without a list the grid goes on scale 1: a missing list reads as position 0.
   if (choice == DisplayChoice::kGridLines || choice == DisplayChoice::kScale1Grid) {
     StoreSelection(dialog, kChoiceList, &s.gridScale);

@@ -27,7 +27,7 @@ std::optional<std::string> PortConflict(int32_t model, int32_t gpsEnabled, int32
     return text;
   }
   // The desktop marker setting n names COMn.
-  if (RowOf(model).markers && markerPort >= 1 && markerPort - 1 == gpsPort) {
+  if (ModelRowOf(model).markers && markerPort >= 1 && markerPort - 1 == gpsPort) {
     std::snprintf(text, sizeof text, "Com%lld Assigned to Hard Marker and GPS",
                   static_cast<long long>(ComNumberOfSetting(gpsPort)));
     return text;

@@ -35,14 +35,14 @@ constexpr const wchar_t* kUnits[] = {L"meters", L"feet", L"US Survey Feet"};
 constexpr int32_t kDipoleVertical = 0;
 constexpr int32_t kDipoleBoth = 2;
 
-bool ShortComponentList(int32_t model) { return RowOf(model).components == ComponentChoice::kShortOrLong; }
+bool ShortComponentList(int32_t model) { return ModelRowOf(model).components == ComponentChoice::kShortOrLong; }
 
 }  // namespace
 
 TextList SurveyModeList() { return List(kModes); }
 
 TextList ComponentList(int32_t model, int32_t mode) {
-  switch (RowOf(model).components) {
+  switch (ModelRowOf(model).components) {
     case ComponentChoice::kRz12: return List(kRz12Components);
     case ComponentChoice::kShortOrLong: return mode == kModeManual ? List(kLongComponents) : List(kShortComponents);
     case ComponentChoice::kNone: break;
@@ -63,7 +63,7 @@ int ComponentIndexOnSwitch(int32_t model, int32_t oldMode, int32_t newMode, int 
 }
 
 TextList DipoleList(int32_t model, int32_t mode) {
-  switch (RowOf(model).dipoles) {
+  switch (ModelRowOf(model).dipoles) {
     case DipoleChoice::kVerticalHorizontal: return TextList{kDipoles, mode == kModeManual ? 3 : 2};
     case DipoleChoice::kSeparations: return mode == kModeManual ? List(kReadings) : List(kConfigurations);
     case DipoleChoice::kNone: break;
@@ -72,12 +72,12 @@ TextList DipoleList(int32_t model, int32_t mode) {
 }
 
 int32_t DipoleOnSwitch(int32_t model, int32_t newMode, int32_t dipole) {
-  if (RowOf(model).dipoles != DipoleChoice::kVerticalHorizontal) return dipole;
+  if (ModelRowOf(model).dipoles != DipoleChoice::kVerticalHorizontal) return dipole;
   return newMode != kModeManual && dipole == kDipoleBoth ? kDipoleVertical : dipole;
 }
 
 const wchar_t* DipoleLabelOnSwitch(int32_t model, int32_t mode) {
-  if (RowOf(model).dipoles != DipoleChoice::kSeparations) return nullptr;
+  if (ModelRowOf(model).dipoles != DipoleChoice::kSeparations) return nullptr;
   return mode == kModeManual ? L"Configuration" : L"Dipole/Separ.";
 }
 
@@ -91,7 +91,7 @@ ModeBoxes ModeBoxesOf(int32_t model, int32_t mode, bool atOpening) {
     default:
       break;
   }
-  if (RowOf(model).requestsReadings && !atOpening) return {L"Readings/s", RateBox::kNotAvailable, increment};
+  if (ModelRowOf(model).requestsReadings && !atOpening) return {L"Readings/s", RateBox::kNotAvailable, increment};
   return {atOpening ? L"Sample/Rdg" : L"Samples/Rdg", RateBox::kSamples, increment};
 }
 
@@ -106,7 +106,7 @@ float IntervalOfTypedRate(double typed) { return 1.0f / survey::TypedRate(typed)
 bool IsCancelKey(WPARAM key) { return key == 'C' || key == 'c'; }
 
 TextList TypeList(int32_t model) {
-  switch (RowOf(model).types) {
+  switch (ModelRowOf(model).types) {
     case TypeChoice::kRz56: return List(kRz56Types);
     case TypeChoice::kRz12: return List(kRz12Types);
     case TypeChoice::kMk2: return List(kMk2Types);
@@ -117,19 +117,19 @@ TextList TypeList(int32_t model) {
 
 TextList SensorSizeList() { return List(kSensorSizes); }
 // The digits are soft markers where the model has them: any other key pauses.
-TextList PauseKeyList(int32_t model) { return RowOf(model).markers ? List(kMk2PauseKeys) : List(kPauseKeys); }
+TextList PauseKeyList(int32_t model) { return ModelRowOf(model).markers ? List(kMk2PauseKeys) : List(kPauseKeys); }
 TextList MarkerPortList() { return List(kMarkerPorts); }
 TextList SoftMarkerList() { return List(kSoftMarkers); }
 TextList UnitsList() { return List(kUnits); }
 
 std::wstring PortLabel(int32_t model) {
-  const std::string_view label = RowOf(model).portLabel;
+  const std::string_view label = ModelRowOf(model).portLabel;
   return std::wstring(label.begin(), label.ends_with(':') ? label.end() - 1 : label.end());
 }
 
 int32_t NccFlagOf(int32_t rz56Type) { return rz56Type > 1 ? 1 : 0; }
 
-int DisplayChannelCount(int32_t model) { return RowOf(model).displayChannels; }
+int DisplayChannelCount(int32_t model) { return ModelRowOf(model).displayChannels; }
 
 namespace {
 int ChannelOf(const uint16_t (&ids)[8], int id) {
@@ -149,7 +149,7 @@ void KeepOneVisible(int32_t model, int32_t visible[8]) {
   for (int c = 0; c < n; ++c) {
     if (visible[c] != 0) return;
   }
-  visible[RowOf(model).keptChannel] = 1;
+  visible[ModelRowOf(model).keptChannel] = 1;
 }
 
 ScaleRange WidenedScale(double min, double max, double widen) {

@@ -124,15 +124,15 @@ MainMenuStep DecodeMainMenu(int32_t mode, int32_t selected, WPARAM wParam, bool 
 }
 
 bool IsMonitorVariant(const BuildSwitches& build) {
-  return RowOf(build.modelIndex).monitorVariant && build.monitorVariant == 1;
+  return ModelRowOf(build.modelIndex).monitorVariant && build.monitorVariant == 1;
 }
 
 const char* MainWindowTitle(const BuildSwitches& build) {
-  return IsMonitorVariant(build) ? "RZ27MK2xp - Monitor" : RowOf(build.modelIndex).windowTitle;
+  return IsMonitorVariant(build) ? "RZ27MK2xp - Monitor" : ModelRowOf(build.modelIndex).windowTitle;
 }
 
 const char* StartScreenTitle(const BuildSwitches& build) {
-  return IsMonitorVariant(build) ? "RZ27MK2xp" : RowOf(build.modelIndex).screenTitle;
+  return IsMonitorVariant(build) ? "RZ27MK2xp" : ModelRowOf(build.modelIndex).screenTitle;
 }
 
 const char* VersionText(const BuildSwitches& build) {
@@ -140,7 +140,7 @@ const char* VersionText(const BuildSwitches& build) {
   return build.gpsSimulator > 0 ? "V 1.06 SYMULATOR" : "V 1.06";
 }
 
-const char* SplashName(const BuildSwitches& build) { return RowOf(build.modelIndex).splash; }
+const char* SplashName(const BuildSwitches& build) { return ModelRowOf(build.modelIndex).splash; }
 
 const char* MenuDialogTemplate(MenuAction action, const ModelRow& row) {
   switch (action) {

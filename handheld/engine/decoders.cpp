@@ -26,7 +26,7 @@ constexpr survey::Rz12RangeRow kRz12Ranges[8] = {{1000, -0.25f},   {1000, -0.002
 // The settings and build switches a meter decoding reads, taken once per call. Stored records
 // have no battery frames: their RZ12 readings always take the reading path.
 survey::MeterDecodeInputs CurrentInputs(bool batteryFrames) {
-  return survey::MeterInputsOf(SurveySettings, BuildConfig, BuildModel(), kRz12Ranges, batteryFrames);
+  return survey::MeterInputsOf(SurveySettings, BuildConfig, ThisModel(), kRz12Ranges, batteryFrames);
 }
 
 
@@ -96,7 +96,7 @@ void DecodeRz27Mk2Record(const unsigned char* record, int32_t* valid, float* val
 void DecodeStoredReading(const unsigned char* record, const float offsets[6], int32_t* valid, float* values) {
   char dipole = 0;
   char marker = 0;
-  if (BuildModel().frames == FrameFamily::kRz27Mk2) {
+  if (ThisModel().frames == FrameFamily::kRz27Mk2) {
     DecodeRz27Mk2Record(record, valid, values, dipole, marker, offsets[0], offsets[1], offsets[2], offsets[3],
                         offsets[4], offsets[5]);
     return;

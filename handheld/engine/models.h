@@ -1,5 +1,5 @@
 // The instrument models of the handheld builds, one row each: every fact in which one model's
-// program differs from another's. Code asks the row of its build (BuildModel()) or of a model it
+// program differs from another's. Code asks the row of its build (ThisModel()) or of a model it
 // is given (ModelRowOf()) instead of testing the model index; a switch on the model stays only
 // where a model follows a procedure of its own.
 #pragma once
@@ -333,7 +333,7 @@ constexpr const ModelRow& ModelRowOf(int32_t model) {
 }
 
 // The row of the build that BuildConfig describes.
-const ModelRow& BuildModel();
+const ModelRow& ThisModel();
 
 // Whether the build has the ice-thickness option: a model that can have it, with the switch on.
 bool IceBuild();

@@ -25,7 +25,7 @@ HANDLE OpenCom(int comNumber) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-DWORD InstrumentBaudRate() { return BuildModel().baud; }
+DWORD InstrumentBaudRate() { return ThisModel().baud; }
 
 // One-byte reads on the instrument and marker ports give up after 2000 ms.
 constexpr COMMTIMEOUTS kInstrumentTimeouts{65535, 1000, 1000, 0, 0};
@@ -46,7 +46,7 @@ bool MarkerSharesPort(int32_t markerSetting, int comNumber) {
 
 int32_t OpenInstrumentPort() {
   // A model outside the line gets the first model's message.
-  const wchar_t* failure = (KnownModel(BuildConfig.modelIndex) ? BuildModel() : kModelRows[0]).portFailure;
+  const wchar_t* failure = (KnownModel(BuildConfig.modelIndex) ? ThisModel() : kModelRows[0]).portFailure;
   const int com = PortComNumber(PortRole::kInstrument, SurveySettings.instrumentPort);
   HANDLE h = com ? OpenCom(com) : INVALID_HANDLE_VALUE;
   if (h == INVALID_HANDLE_VALUE) {

@@ -43,7 +43,7 @@ void ReadMarkerLines(HANDLE h) { survey::ReadMarkerLines(h, LinkState.hardMarker
 }  // namespace
 
 DWORD WINAPI InstrumentReaderThread(LPVOID) {
-  if (!BuildModel().probedFrameLength) LinkState.frameLength = 12;
+  if (!ThisModel().probedFrameLength) LinkState.frameLength = 12;
   LinkState.frameCount.store(0, std::memory_order_relaxed);
   MeterFramer framer(LinkState.frameLength);
   const ReaderPort port(LinkState.instrumentPort);

@@ -23,7 +23,7 @@ void FormatHeaderRecord(char* rec, int length) {
   using H = survey::HeaderRecord;
   using Ice = IceHeaderFields;
   BlankRecord(rec, length);
-  const ModelRow& row = BuildModel();
+  const ModelRow& row = ThisModel();
   const char* modelTag = row.modelTag;
   if (row.types == TypeChoice::kStandardShort && SurveySettings.rz12Type != 0) {
     modelTag = SurveySettings.rz12Type == 1 ? kRz12ShortTag : kUnknownModelRow.modelTag;
@@ -88,7 +88,7 @@ size_t FormatLineHeader(char* out, const SYSTEMTIME& now) {
   const Narrowed lineName(SurveySettings.surveyLine, survey::LineNameRecord::kName.width);
   size_t bytes = survey::FormatLineBlock(out, length, lineName.bytes, SurveySettings.startStation,
                                          SurveySettings.lineDirection, SurveySettings.stationIncrement, now);
-  if (BuildModel().calibrates) bytes += FormatCalibrationRecords(out + bytes);
+  if (ThisModel().calibrates) bytes += FormatCalibrationRecords(out + bytes);
   return bytes;
 }
 

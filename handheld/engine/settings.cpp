@@ -158,18 +158,18 @@ bool Applies(When when) {
     case When::kAlways:
       return true;
     case When::kRz12:
-      return BuildModel().types == TypeChoice::kStandardShort;
+      return ThisModel().types == TypeChoice::kStandardShort;
     case When::kIce:
       return IceBuild();
     case When::kMk2:
-      return BuildModel().calibrates;
+      return ThisModel().calibrates;
   }
   return false;
 }
 
 // What the build in force says of its lists.
 survey::BuildLists BuildListsInForce() {
-  const ModelRow& row = BuildModel();
+  const ModelRow& row = ThisModel();
   survey::BuildLists lists;
   lists.units = 2;
   lists.markerPorts = 12;  // "Disabled", COM1 to COM5, COM7 to COM12
@@ -184,8 +184,8 @@ survey::BuildLists BuildListsInForce() {
 SurveySettingsData StartValues() {
   SurveySettingsData start;
   if (KnownModel(BuildConfig.modelIndex)) {
-    start.component = BuildModel().startComponent;
-    start.dipole = BuildModel().startDipole;
+    start.component = ThisModel().startComponent;
+    start.dipole = ThisModel().startDipole;
   }
   if (EnterPausesInPortrait()) start.pauseKey = kPauseEnter;
   return start;
@@ -198,7 +198,7 @@ int32_t ListedValue(OfList list, int32_t read, const int32_t* field) {
   // The component and dipole lists follow the survey mode, which the file holds before them.
   bool held = survey::RangeOfList(list, BuildListsInForce(), SurveySettings.surveyMode).Holds(read);
   if (list == OfList::kSurveyMode) {
-    switch (BuildModel().modes) {
+    switch (ThisModel().modes) {
       case ModeChoice::kTwoSecondWheel:
         if (read == kModeManual) return kModeWheel;
         break;
@@ -374,7 +374,7 @@ void ReadSettings(SettingsBytes& in) {
 
 void LoadSaveSettings(int save) {
   if (!KnownModel(BuildConfig.modelIndex)) return;
-  const ModelRow& row = BuildModel();
+  const ModelRow& row = ThisModel();
 
   const wchar_t* rootFolder = BuildConfig.storageRoot == 0 ? kDriveFolder : kStorageFolder;
   const wchar_t* fileFolder = row.settingsOnDrive ? kDriveFolder : rootFolder;

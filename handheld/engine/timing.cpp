@@ -35,7 +35,7 @@ void ComputeSampleDivisorCore(double periodMs, int clamp, int32_t* divisor, int3
 
 void ComputeSampleDivisor() {
   LinkState.framePeriodMs = static_cast<float>(kMeterPeriodMs);
-  switch (BuildModel().frames) {
+  switch (ThisModel().frames) {
     case FrameFamily::kMeter:
       ComputeSampleDivisorCore(kMeterPeriodMs, kMeterClamp, &LinkState.sampleDivisor,
                                &LinkState.readingsPerSecond);

@@ -288,7 +288,7 @@ LRESULT OnReading(HWND hwnd, UINT, WPARAM, LPARAM) {
 
   unsigned char padded[kRecordFrameBytes];
   PaddedFrame(frame.bytes, frameLength, padded);
-  const bool secondField = frameLength >= 8 && BuildModel().secondFrameField;
+  const bool secondField = frameLength >= 8 && ThisModel().secondFrameField;
 
   // 5: a Manual-mode sample that does not complete its series is all this frame does, but for
   // the marker and the battery.

@@ -29,7 +29,7 @@ int32_t ToRow(double v) {
 
 int32_t ChannelGroup(int32_t channel) {
   if (channel < 0 || channel >= kChannels) return kGroupNone;
-  const PlotGroup group = BuildModel().channelGroups.channel[channel];
+  const PlotGroup group = ThisModel().channelGroups.channel[channel];
   if (group == kGroupIce && SurveySettings.showIceProfile != 1) return kGroupNone;
   return group;
 }
@@ -125,7 +125,7 @@ int32_t LabelColumnMin() { return ScreenLayout.portrait ? 202 : 272; }
 // build, then the factors of the two scales.
 void SetDefaultSettings() {
   SurveySettingsData& s = SurveySettings;
-  const ModelRow& row = BuildModel();
+  const ModelRow& row = ThisModel();
   if (KnownModel(BuildConfig.modelIndex)) {
     s.component = row.startComponent;
     s.dipole = row.startDipole;
@@ -148,11 +148,11 @@ void SelectTraces() {
   const SurveySettingsData& s = SurveySettings;
   bool plot[kChannels] = {};
   int32_t perStation = 1;
-  if (BuildModel().iceOption && s.zolEnabled == 1 && s.showIceProfile == 1) {
+  if (ThisModel().iceOption && s.zolEnabled == 1 && s.showIceProfile == 1) {
     plot[kIceChannel] = true;  // the ice thickness only, on its own grid
     SurveySettings.gridScale = kGroupIce;
   } else {
-    const survey::TraceChoice choice = survey::ChooseTraces(BuildModel().traceRule, s.surveyMode, s.dipole, s.component);
+    const survey::TraceChoice choice = survey::ChooseTraces(ThisModel().traceRule, s.surveyMode, s.dipole, s.component);
     std::copy(std::begin(choice.plot), std::end(choice.plot), plot);
     if (choice.perStation > 0) perStation = choice.perStation;
     if (choice.gridScale >= 0) SurveySettings.gridScale = choice.gridScale;

@@ -143,7 +143,7 @@ constexpr ResourceTableT kEmptyTable{};
 const ResourceTableT& HandheldResources() {
   // The ice option exists only on the RZ12; other models ignore the switch.
   const int32_t model = BuildConfig.modelIndex;
-  const int32_t ice = BuildModel().iceOption && BuildConfig.zolOptionAvailable != 0 ? 1 : 0;
+  const int32_t ice = ThisModel().iceOption && BuildConfig.zolOptionAvailable != 0 ? 1 : 0;
   const int32_t root = BuildConfig.storageRoot != 0 ? 1 : 0;
   for (std::size_t i = 0; i < kBuilds.size(); ++i) {
     const Build& b = kBuilds[i];

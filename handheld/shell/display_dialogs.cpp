@@ -26,7 +26,7 @@ struct DisplayOptionsCopy {
 DisplayOptionsCopy Saved;
 
 int32_t IceOption() { return BuildConfig.zolOptionAvailable == 1 ? 1 : 0; }
-ScaleChoice Scales() { return BuildModel().scales; }
+ScaleChoice Scales() { return ThisModel().scales; }
 int ChannelCount() { return DisplayChannelCount(BuildConfig.modelIndex, IceOption()); }
 
 void DisplayOnInit(HWND dialog) {
@@ -57,7 +57,7 @@ void DisplayOnOk(HWND dialog) {
   for (int c = 0; c < kChannels; ++c) s.traceVisible[c] = IsDlgButtonChecked(dialog, kCheckBase + c) == BST_CHECKED ? 1 : 0;
   LoadSaveSettings(kSave);
   SelectTraces();
-  if (BuildModel().types == TypeChoice::kMk2 && s.mk2Type == 1) {
+  if (ThisModel().types == TypeChoice::kMk2 && s.mk2Type == 1) {
     for (int c = 4; c < kChannels; ++c) PlotState.traceShown[c] = 0;
   }
   EndDialog(dialog, 0);
@@ -113,7 +113,7 @@ bool HasEdits(HWND dialog, int minId, int maxId) {
 // The ice group is there on the RZ12 with the ice option enabled, when the open template holds its
 // edits (the file review's template does not).
 bool IceGroup(HWND dialog) {
-  return BuildModel().iceOption && SurveySettings.zolEnabled == 1 && HasEdits(dialog, kIceMin, kIceMax);
+  return ThisModel().iceOption && SurveySettings.zolEnabled == 1 && HasEdits(dialog, kIceMin, kIceMax);
 }
 bool InphaseGroup(HWND dialog) {
   return Scales() != ScaleChoice::kConductivity && HasEdits(dialog, kScale2Min, kScale2Max);

@@ -22,7 +22,7 @@ void ResetFileReview() { FileReview = FileReviewData{}; }
 namespace {
 
 // The channels a row carries back into the slots.
-int SlotChannels() { return BuildModel().slotChannels; }
+int SlotChannels() { return ThisModel().slotChannels; }
 
 HANDLE OpenScratch(const wchar_t* path, DWORD disposition) {
   return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -29,9 +29,9 @@ constexpr int kDataBitsList = 724;
 constexpr int kStopBitsList = 725;
 constexpr int kMonitorGpsOutput = 729;
 
-TypeChoice Types() { return BuildModel().types; }
+TypeChoice Types() { return ThisModel().types; }
 // The calibrating model has the marker port and soft marker lists.
-bool MarkerLists() { return BuildModel().calibrates; }
+bool MarkerLists() { return ThisModel().calibrates; }
 
 void EnableIceLists(HWND dialog, bool enable) {
   EnableWindow(GetDlgItem(dialog, kSeaWaterList), enable ? TRUE : FALSE);

@@ -153,7 +153,7 @@ LRESULT MainOnCreate(HWND window, UINT, WPARAM, LPARAM) {
   GetClientRect(window, &client);
   SetScreenSize(client);
   ShowSipButton(0);
-  BuildConfig.recordLength = BuildModel().recordLength;
+  BuildConfig.recordLength = ThisModel().recordLength;
   if (GetTickCount() > kUptimeLimitMs) MainMenu.uptimeExceeded = 1;
   // The settings file read below overrides this; a new file gets it.
   if (EnterPausesInPortrait()) SurveySettings.pauseKey = kPauseEnter;

@@ -53,7 +53,7 @@ void PrepareRun() {
   ReleaseThreadHandle(WorkerThreads.gps);
   ReleaseThreadHandle(WorkerThreads.marker);
   SurveyRun.averaging = SurveySettings.surveyMode == 2 && SurveySettings.samplesPerReading >= 2 &&
-                                BuildModel().frames != FrameFamily::kZol12  // its reader averages none
+                                ThisModel().frames != FrameFamily::kZol12  // its reader averages none
                             ? 1
                             : 0;
   SelectTraces();
@@ -63,7 +63,7 @@ void PrepareRun() {
 // The reader of the build's frames. False when the RZ27's probe of the frame length found no
 // frame (the port is then closed again).
 bool StartInstrumentReader(HWND window) {
-  const ModelRow& row = BuildModel();
+  const ModelRow& row = ThisModel();
   switch (row.frames) {
     case FrameFamily::kZol12:
       WorkerThreads.reader = StartReader(Zol12ReaderThread);
@@ -95,7 +95,7 @@ bool StartInstrumentReader(HWND window) {
 }
 
 void StartWatchdogTimer() {
-  if (BuildModel().frames != FrameFamily::kZol12) {
+  if (ThisModel().frames != FrameFamily::kZol12) {
     SetTimer(AppWindows.loggingWnd, kWatchdogTimer, kWatchdogMs, nullptr);
   } else if (SurveySettings.surveyMode != 1) {
     Watchdog.periodMs = kZol12WatchdogMs;
@@ -121,7 +121,7 @@ void StartSurveyRun(HWND window) {
   const int instrumentCom = PortComNumber(PortRole::kInstrument, SurveySettings.instrumentPort);
   const int gpsCom = PortComNumber(PortRole::kGps, SurveySettings.gpsPort);
   const bool gps = SurveySettings.gpsEnabled == 1;
-  if (BuildModel().markerPort && gps && MarkerSharesPort(SurveySettings.markerPort, gpsCom)) {
+  if (ThisModel().markerPort && gps && MarkerSharesPort(SurveySettings.markerPort, gpsCom)) {
     RefuseSamePort(window);
     return;
   }

@@ -21,14 +21,14 @@ constexpr COLORREF kBarColour = RGB(128, 128, 128);
 // The group a channel is drawn against in the review: the live plot's groups, without the RZ12's
 // ice profile, and nothing on the RZ89.
 int32_t ReviewGroup(int32_t channel) {
-  if (BuildModel().reviewChannels == 0) return kGroupNone;
+  if (ThisModel().reviewChannels == 0) return kGroupNone;
   const int32_t group = ChannelGroup(channel);
   return group == kGroupIce ? kGroupNone : group;
 }
 
 // The channels whose pieces still open after the last slot are drawn.
 bool ModelHasChannel(int32_t channel) {
-  return channel >= 0 && channel < 8 && (BuildModel().reviewChannels >> channel & 1) != 0;
+  return channel >= 0 && channel < 8 && (ThisModel().reviewChannels >> channel & 1) != 0;
 }
 
 CursorSlot SlotAt(int32_t s) {
@@ -72,7 +72,7 @@ LRESULT ViewCurveOnPaint(HWND, UINT, WPARAM, LPARAM) {
 }
 
 void DrawReviewCurves(int32_t firstSlot, int32_t lastSlot) {
-  if (BuildModel().reviewChannels == 0) return;
+  if (ThisModel().reviewChannels == 0) return;
   POINT points[kReviewChannels][kReviewSlots];
   int count[kReviewChannels] = {};
   const auto draw = [&](int c) {

@@ -59,7 +59,7 @@ void StoreFields(const ReviewFields& f) {
 
 void DrawScales(HDC dc) {
   const SurveySettingsData& s = SurveySettings;
-  const ModelRow& row = BuildModel();
+  const ModelRow& row = ThisModel();
   wchar_t text[96];
   if (row.splitReviewScale) {
     EraseField(dc, FileReview.scaleRectC);
@@ -206,7 +206,7 @@ void FileAction(HWND window) {
 void ScaleAction(HWND window) {
   ShowSipButton(1);
   SetSipPreference(window, 1);
-  const bool single = BuildModel().scales == ScaleChoice::kConductivity;  // the RZ45's one scale
+  const bool single = ThisModel().scales == ScaleChoice::kConductivity;  // the RZ45's one scale
   RunDialogByName(window, single ? L"GetNewProfileScale45" : L"GetNewProfileScale12",
                   ProfileScaleDlgProc);
   ShowSipButton(0);

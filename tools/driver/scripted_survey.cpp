@@ -225,7 +225,7 @@ std::vector<int> RunPorts() {
     using handheld::PortRole;
     ports.push_back(PortComNumber(PortRole::kInstrument, SurveySettings.instrumentPort));
     if (SurveySettings.gpsEnabled == 1) ports.push_back(PortComNumber(PortRole::kGps, SurveySettings.gpsPort));
-    if (handheld::BuildModel().markerPort) {
+    if (handheld::ThisModel().markerPort) {
       ports.push_back(PortComNumber(PortRole::kMarker, SurveySettings.markerPort));  // 0 when off
     }
     return LRESULT{0};

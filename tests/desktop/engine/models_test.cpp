@@ -131,7 +131,7 @@ TEST(ModelRows, HoldEachModelsTextsAndFrames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     ExpectText(row.headerTag, c.headerTag, "headerTag");
     ExpectText(row.headerTagAlt, c.headerTagAlt, "headerTagAlt");
     ExpectText(row.filterText, c.filterText, "filterText");
@@ -187,7 +187,7 @@ TEST(ModelRows, HoldEachModelsBaudAndDisplayDialogs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_EQ(row.baud, c.baud);
     EXPECT_EQ(row.displayChannels, c.displayChannels);
     EXPECT_EQ(row.displayChoice, c.displayChoice);
@@ -225,7 +225,7 @@ TEST(ModelRows, HoldEachModelsSetupLists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_EQ(row.components, c.components);
     EXPECT_EQ(row.dipoles, c.dipoles);
     EXPECT_EQ(row.storesComponent, c.storesComponent);
@@ -259,7 +259,7 @@ TEST(ModelRows, HoldEachModelsPlotGroupsAveragingAndVariant) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_EQ(row.channelGroups, c.channelGroups);
     EXPECT_EQ(row.averaging, c.averaging);
     EXPECT_EQ(row.monitorVariant, c.monitorVariant);
@@ -291,7 +291,7 @@ TEST(ModelRows, HoldEachModelsHeaderAndStartValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_EQ(row.header, c.header);
     EXPECT_EQ(row.component, c.component);
     EXPECT_EQ(row.dipole, c.dipole);
@@ -346,7 +346,7 @@ TEST(ModelRows, HoldEachModelsLoggingWindowAndRunStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_EQ(row.summary, c.summary);
     EXPECT_EQ(row.logging, c.logging);
     EXPECT_EQ(row.modeField, c.modeField);
@@ -381,7 +381,7 @@ TEST(ModelRows, HoldEachModelsMeterValueRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_EQ(row.valueCells, c.valueCells);
     EXPECT_EQ(row.clearValueRow, c.clearValueRow);
     EXPECT_EQ(row.averageSecondField, c.averageSecondField);

@@ -57,7 +57,7 @@ TEST(DesktopApps, EveryAppStartsHeadlessOnAnEmptyRootWritesItsSettingsAndRunsUnt
     ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
     test_support::Child app({std::string(DESKTOP_APPS_DIR) + "/" + a.name},
                             {"PLAT_ROOT=" + root, "PLAT_DEVDIR=" + root + "/dev", "PLAT_DISPLAY=headless"});
-    const std::string settings = root + "/C/" + RowOf(a.model).settingsFile;
+    const std::string settings = root + "/C/" + ModelRowOf(a.model).settingsFile;
     EXPECT_TRUE(WaitForPath(settings));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(app.Running()) << "it ended by itself";

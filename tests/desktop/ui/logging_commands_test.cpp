@@ -289,8 +289,8 @@ TEST(LoggingCommands, DialogTemplatesOfScaleAndProfilesByModel) {
       {kModelRz12, "READINGSCALE12", "DISPLAYSETUP12"},  {kModelZol12, "READINGSCALE12", "DISPLAYSETUP12"},
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(RowOf(c.model).scaleDialog, c.scale) << c.model;
-    EXPECT_STREQ(RowOf(c.model).displayDialog, c.profiles) << c.model;
+    EXPECT_STREQ(ModelRowOf(c.model).scaleDialog, c.scale) << c.model;
+    EXPECT_STREQ(ModelRowOf(c.model).displayDialog, c.profiles) << c.model;
   }
 }
 

@@ -87,7 +87,7 @@ TEST(StartScreenTexts, TitlesVersionAndSplashByBuild) {
 }
 
 TEST(StartScreenTexts, SummaryOfFreshSettingsOnTheRz12) {
-  const SettingsSummaryTexts t = SummarizeSettings(SurveySettingsData{}, RowOf(kModelRz12));
+  const SettingsSummaryTexts t = SummarizeSettings(SurveySettingsData{}, ModelRowOf(kModelRz12));
   const char* left[6][2] = {{"Survey Mode:", "AUTO"},   {"Readings/second:", "5.00"}, {"Survey Line:", "1"},
                             {"Line Increment:", "1.00"}, {"Start Station:", "0.000"},  {"Station Increment:", "1.000"}};
   const char* right[6][2] = {{"RZ12 Type:", "Standard"}, {"Dipole:", "Vertical"},  {"RZ12 Port:", "COM1"},
@@ -160,7 +160,7 @@ TEST(StartScreenTexts, SummaryValuesBySettingAndModel) {
     SCOPED_TRACE(c.name);
     SurveySettingsData s;
     c.edit(s);
-    const SettingsSummaryTexts t = SummarizeSettings(s, RowOf(c.model));
+    const SettingsSummaryTexts t = SummarizeSettings(s, ModelRowOf(c.model));
     const SummaryLine& line = c.left ? t.left[c.row] : t.right[c.row];
     EXPECT_EQ(line.label, c.label);
     EXPECT_EQ(line.value, c.value);
@@ -187,7 +187,7 @@ TEST(StartScreenTexts, SetupTemplatesByModel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
-    const ModelRow& row = RowOf(c.model);
+    const ModelRow& row = ModelRowOf(c.model);
     EXPECT_STREQ(MenuDialogTemplate(MenuAction::kSurveySetup, row), c.survey);
     EXPECT_STREQ(MenuDialogTemplate(MenuAction::kSystemSetup, row), c.system);
     EXPECT_STREQ(MenuDialogTemplate(MenuAction::kGpsPortSetup, row), "GPSINPUT");

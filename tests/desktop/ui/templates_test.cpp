@@ -21,7 +21,7 @@ std::string Narrow(const wchar_t* s) { return std::string(s, s + std::wcslen(s))
 TEST(DesktopTemplates, EveryBuildHoldsWhatItOpensAndEachKeepsTheLayoutRules) {
   for (int32_t model = kModelFirst; model <= kModelLast; ++model) {
     SCOPED_TRACE(testing::Message() << "model " << model);
-    const ModelRow& row = RowOf(model);
+    const ModelRow& row = ModelRowOf(model);
     std::set<std::string> opened{"GPSINPUT", "GETGPSMESSAGE", "COMMENT", "GETNEWLINE", "NEWSTATION"};
     for (const char* name : {row.surveySetupDialog, row.systemSetupDialog, row.profilesDialog, row.displayDialog,
                              row.scaleDialog}) {

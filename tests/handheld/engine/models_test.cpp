@@ -259,7 +259,7 @@ TEST(ModelRows, BuildAndUnknownModels) {
     s.modelIndex = c.model;
     s.zolOptionAvailable = c.zolOption;
     FillBuildConfig(s);
-    EXPECT_EQ(&BuildModel(), &kModelRows[c.model]);
+    EXPECT_EQ(&ThisModel(), &kModelRows[c.model]);
     EXPECT_EQ(BuildConfig.recordLength, kModelRows[c.model].recordLength);
     EXPECT_EQ(IceBuild(), c.ice) << c.model << " " << c.zolOption;
   }

@@ -54,7 +54,7 @@ TEST_F(AppRows, EveryAppHasItsOwnRowTitlesResourcesAndDecoder) {
     build.rz27Mk2Diagnostics = app.rz27Mk2Diagnostics;
     test::UseBuild(build);
     ASSERT_TRUE(KnownModel(app.model));
-    const ModelRow& row = BuildModel();
+    const ModelRow& row = ThisModel();
     EXPECT_EQ(row.model, app.model);
 
     const ResourceTableT& table = HandheldResources();
