@@ -1,7 +1,9 @@
 // Instrument byte streams for the framing benchmarks of both programs, and the loop that frames
 // them: every byte through the framer, every accepted frame handed to the program's keep-and-decode
-// step. The streams carry about 10% garbage between the frames. The target is 11.5 MB/s, a
-// thousand times a 115200-baud line.
+// step. The streams carry about 10% garbage between the frames. The target is 23.04 MB/s, two
+// thousand times a 115200-baud line: 115200 baud at 10 bits a byte (start, 8 data, stop) is 11,520
+// bytes a second, and 2000 x 11,520 = 23,040,000. Each benchmark reports its bytes a second with
+// the target beside them ("target_bytes_per_second").
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,8 @@ namespace bench {
 constexpr long kFrames = 20000;
 constexpr int kFramesPerBurst = 10;
 constexpr int kMk2Model = 7;
+constexpr double kLineBytesPerSecond = 115200.0 / 10;
+constexpr double kTargetBytesPerSecond = 2000 * kLineBytesPerSecond;
 
 // kFrames frames of the model with a garbage burst after every tenth, sized to make about a tenth
 // of the bytes. The garbage holds no end mark and no frame start.
@@ -56,6 +60,7 @@ void RunStream(benchmark::State& state, const std::string& bytes, Keep keep) {
   if (decoded != kFrames * static_cast<long>(state.iterations())) state.SkipWithError("frames were lost");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
+  state.counters["target_bytes_per_second"] = benchmark::Counter(kTargetBytesPerSecond);
 }
 
 }  // namespace bench
