@@ -1,6 +1,8 @@
 // Framing and decoding instrument byte streams in the handheld program, as a reader thread and its
 // reading handler do it: every byte through the framer, every accepted frame copied into
-// LinkState.frame and decoded (link_streams.h).
+// LinkState.frame and decoded (link_streams.h). The GPS receiver's sentences go through the line
+// assembler, and each line is judged by its checksum and stored in GpsState, as the GPS reader
+// does it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "handheld/engine/build_config.h"
 #include "handheld/engine/decoders.h"
+#include "handheld/engine/nmea.h"
 #include "handheld/engine/state.h"
 #include "link_streams.h"
 
@@ -32,19 +35,28 @@ void Run(benchmark::State& state, int model, int burstBytes, Decode decode) {
   });
 }
 
+// The meter decoder, which the ZOL12's handler uses too.
+void DecodeMeter() {
+  float v1, v2;
+  char dipole, marker;
+  int16_t range;
+  int32_t kind, battery;
+  uint16_t range2;
+  handheld::DecodeMeterFrame(v1, v2, dipole, range, marker, kind, range2, battery);
+  benchmark::DoNotOptimize(v1);
+}
+
 void BM_MeterStream(benchmark::State& state) {
   // 130 frame bytes and 14 of garbage in every ten frames.
-  Run<survey::MeterFramer>(state, handheld::kModelRz12, 14, [] {
-    float v1, v2;
-    char dipole, marker;
-    int16_t range;
-    int32_t kind, battery;
-    uint16_t range2;
-    handheld::DecodeMeterFrame(v1, v2, dipole, range, marker, kind, range2, battery);
-    benchmark::DoNotOptimize(v1);
-  });
+  Run<survey::MeterFramer>(state, handheld::kModelRz12, 14, DecodeMeter);
 }
 BENCHMARK(BM_MeterStream);
+
+void BM_Zol12Stream(benchmark::State& state) {
+  // 80 frame bytes and 9 of garbage in every ten frames.
+  Run<survey::Zol12Framer>(state, handheld::kModelZol12, 9, DecodeMeter);
+}
+BENCHMARK(BM_Zol12Stream);
 
 void BM_Rz27Mk2Stream(benchmark::State& state) {
   // 160 frame bytes and 18 of garbage in every ten frames.
@@ -57,6 +69,22 @@ void BM_Rz27Mk2Stream(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Rz27Mk2Stream);
+
+void BM_GpsLines(benchmark::State& state) {
+  // About 617 sentence bytes and 68 of garbage in every ten sentences. A line's tick is its byte's
+  // place in the stream.
+  UseModel(handheld::kModelRz12);
+  uint32_t tick = 0;
+  bench::RunFramer<handheld::NmeaLineAssembler>(
+      state, bench::NoisySentences(68),
+      [&tick](handheld::NmeaLineAssembler& lines, unsigned char b) { return lines.Push(b, tick++); },
+      [](const handheld::NmeaLineAssembler& lines) {
+        const size_t length = static_cast<size_t>(lines.Length());
+        handheld::StoreGpsSentence(lines.Line(), length, handheld::NmeaChecksumVerdict(lines.Line(), length));
+        benchmark::DoNotOptimize(handheld::GpsState.sentenceValid);
+      });
+}
+BENCHMARK(BM_GpsLines);
 
 }  // namespace
 
