@@ -1,11 +1,17 @@
 // The profile redraw on a landscape plot: the current line of the data file holds 10,000 RZ12
 // readings (with a GPS sentence every tenth reading), and one redraw walks back from the end over
 // the 136 newest readings and draws their curves. Target: < 20 ms.
+// And the live plot's step at a station on that plot (the scroll, the newest columns and both
+// channels' segments) with the composition of the screen, reported as the median of its
+// iterations ("median_us").
 #include <benchmark/benchmark.h>
 #include <plat/testing.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "handheld/engine/build_config.h"
 #include "handheld/engine/records.h"
@@ -61,6 +67,49 @@ void BM_RedrawProfile(benchmark::State& state) {
   plat::test::Reset();
 }
 BENCHMARK(BM_RedrawProfile)->Unit(benchmark::kMillisecond);
+
+// Station i of an RZ12 line: both plotted channels wander over a third of the plot each.
+void PlotStation(int i) {
+  int32_t rows[8] = {};
+  rows[0] = 30 + (i * 7) % 23 + (i / 5) % 31;
+  rows[2] = 110 + (i * 5) % 17 + (i / 3) % 29;
+  for (int c = 0; c < 8; ++c) TraceSet.traceValid[c] = c == 0 || c == 2 ? 1 : 0;
+  SurveyRun.readingsAtStation = 0;
+  HDC dc = GetDC(AppWindows.curveWnd);
+  PlotReadingPoint(dc, rows);
+  ReleaseDC(AppWindows.curveWnd, dc);
+}
+
+void BM_LivePlotStation(benchmark::State& state) {
+  plat::test::Reset(plat::Profile::Handheld, {320, 240});
+  ResetEngineState();
+  FillBuildConfig(BuildSwitches{});
+  const test::PlotScreen screen = test::OpenPlotScreen(false, 188);
+  SetDefaultSettings();
+  SelectTraces();
+  if (screen.curve == nullptr) {
+    state.SkipWithError("cannot set up the plot");
+    return;
+  }
+  for (int c = 0; c < 8; ++c) PlotState.traceShown[c] = c == 0 || c == 2 ? 1 : 0;
+  test::RepaintPlot(screen.curve);
+  // Curves across the whole plot first, as after the first stations of a line.
+  int station = 0;
+  for (; station < 400; ++station) PlotStation(station);
+  benchmark::DoNotOptimize(plat::test::ScreenPixel(160, 120));
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    PlotStation(station++);
+    benchmark::DoNotOptimize(plat::test::ScreenPixel(160, 120));  // composes the screen
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
+  state.counters["median_us"] = samples[samples.size() / 2];
+  ResetEngineState();
+  plat::test::Reset();
+}
+BENCHMARK(BM_LivePlotStation)->Iterations(5000)->UseRealTime();
 
 }  // namespace
 
