@@ -48,7 +48,7 @@ DrawScope::DrawScope(DcObject& dc, const RECT* extraClip)
       dcLock_(dc.mutex),
       surfaceLock_(dc.Target().Mutex()),
       clip_(DeviceClip(dc, extraClip)),
-      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_, &written_, &dc.Target()},
+      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_, &written_},
       logging_(DrawLogEnabled()) {}
 
 DrawScope::~DrawScope() {

@@ -2,8 +2,6 @@
 // (and for ellipses 128-bit) arithmetic on coordinates clamped to +-2^24.
 #include "raster.h"
 
-#include "surface.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -85,12 +83,7 @@ void Canvas::Fill(const IRect& r, uint32_t px) const {
   for (const IRect& s : clip->Rects()) {
     IRect i = Intersect(r, s);
     if (i.Empty()) continue;
-    for (int64_t y = i.t; y < i.b; ++y) {
-      if (surface && surface->HoldsLocked(static_cast<int>(y), static_cast<int>(i.l), static_cast<int>(i.r), px)) {
-        continue;
-      }
-      std::fill(pixels + y * width + i.l, pixels + y * width + i.r, px);
-    }
+    for (int64_t y = i.t; y < i.b; ++y) std::fill(pixels + y * width + i.l, pixels + y * width + i.r, px);
     Widen(touched, i);
     written->Add(px);
   }

@@ -49,18 +49,14 @@ struct WrittenValues {
   }
 };
 
-class Surface;
-
 // A locked pixel buffer seen through a clip that lies inside it. Every write widens *touched to
-// include the pixels written, and notes the value it wrote in *written. A fill leaves alone the
-// rows that `surface` (when given: the locked surface of `pixels`) knows to hold its value there.
+// include the pixels written, and notes the value it wrote in *written.
 struct Canvas {
   uint32_t* pixels;
   int64_t width;
   const ClipList* clip;
   IRect* touched;
   WrittenValues* written;
-  const Surface* surface = nullptr;
 
   void Fill(const IRect& r, uint32_t px) const;
   void Set(int64_t x, int64_t y, uint32_t px) const;

@@ -49,12 +49,6 @@ class Surface {
   // The same, for a change that gave every pixel it wrote inside r this one value: where a row
   // is known to hold that value already, nothing is recorded as changed.
   void TouchLocked(const RECT& r, uint32_t value);
-  // True when row y is known to hold `value` in every column of [left, right) (inside the surface).
-  bool HoldsLocked(int y, int left, int right, uint32_t value) const {
-    const RowSpan& k = rows_[static_cast<size_t>(y)];
-    return (k.left > 0 || k.right < width_) && k.pixel == value &&
-           (k.left >= k.right || right <= k.left || left >= k.right);
-  }
   // Moves every row of rect (inside the surface) by dx columns within itself: pixel x takes the
   // pixel that was at x + dx, which must lie inside the surface too (a horizontal scroll). Writes
   // and records as changed only what differs, as CopyChangedLocked; a row that the surface knows
