@@ -48,7 +48,7 @@ DrawScope::DrawScope(DcObject& dc, const RECT* extraClip)
       dcLock_(dc.mutex),
       surfaceLock_(dc.Target().Mutex()),
       clip_(DeviceClip(dc, extraClip)),
-      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_, &written_},
+      canvas_{dc.Target().PixelsLocked(), dc.Target().WidthLocked(), &clip_, &touched_},
       logging_(DrawLogEnabled()) {}
 
 DrawScope::~DrawScope() {
@@ -95,8 +95,12 @@ BOOL Shape(HDC hdc, ShapeKind kind, DrawOp op, int l, int t, int r, int b, int c
   DrawScope scope(*dc);
   RasterPen pen;
   uint32_t brush;
-  RasterShape(scope.canvas(), kind, IRect{DevX(*dc, l), DevY(*dc, t), DevX(*dc, r), DevY(*dc, b)}, cw, ch,
-              PenOf(*dc, &pen), BrushOf(*dc, &brush));
+  const RasterPen* outline = PenOf(*dc, &pen);
+  const uint32_t* inside = BrushOf(*dc, &brush);
+  if (outline) scope.Writes(outline->pixel);
+  if (inside) scope.Writes(*inside);
+  RasterShape(scope.canvas(), kind, IRect{DevX(*dc, l), DevY(*dc, t), DevX(*dc, r), DevY(*dc, b)}, cw, ch, outline,
+              inside);
   scope.Changed();
   if (scope.Logging()) {
     auto e = scope.Entry(op);
@@ -160,6 +164,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
     return 0;
   }
   DrawScope scope(*dc);
+  scope.Writes(PixelFromColor(colour));
   scope.canvas().Fill(DevBox(*dc, *rc), PixelFromColor(colour));
   scope.Changed();
   if (scope.Logging()) {
@@ -223,6 +228,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   const POINT from = dc->pos;
   RasterPen pen;
   if (PenOf(*dc, &pen)) {
+    scope.Writes(pen.pixel);
     RasterLine(scope.canvas(), int64_t{from.x} + dc->origin.x, int64_t{from.y} + dc->origin.y,
                int64_t{x} + dc->origin.x, int64_t{y} + dc->origin.y, pen);
     scope.Changed();
@@ -248,6 +254,7 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count) {
   DrawScope scope(*dc);
   RasterPen pen;
   if (count >= 2 && PenOf(*dc, &pen)) {
+    scope.Writes(pen.pixel);
     const int64_t ox = dc->origin.x, oy = dc->origin.y;
     for (int i = 0; i + 1 < count; ++i) {
       RasterLine(scope.canvas(), pts[i].x + ox, pts[i].y + oy, pts[i + 1].x + ox, pts[i + 1].y + oy, pen);
@@ -280,6 +287,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
   DrawScope scope(*dc);
   const int64_t dx = DevX(*dc, x), dy = DevY(*dc, y);
   if (!scope.clip().Contains(dx, dy)) return CLR_INVALID;
+  scope.Writes(PixelFromColor(colour));
   scope.canvas().Set(dx, dy, PixelFromColor(colour));
   scope.Changed();
   if (scope.Logging()) {

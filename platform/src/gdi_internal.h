@@ -98,6 +98,21 @@ inline IRect DevBox(const DcObject& dc, const RECT& r) {
 // A draw-log entry with the DC's window, state and the given clip (device) filled in.
 test::DrawEntry LogEntry(const DcObject& dc, test::DrawOp op, const ClipList& clip);
 
+// The values a drawing call gives the pixels it writes, as the call names them: none named, one
+// value, or several.
+struct WrittenValues {
+  enum { kNone, kOne, kSeveral } state = kNone;
+  uint32_t value = 0;
+  void Add(uint32_t px) {
+    if (state == kNone) {
+      state = kOne;
+      value = px;
+    } else if (px != value) {
+      state = kSeveral;
+    }
+  }
+};
+
 // One primitive on one DC: locks the DC, then its target surface, and works out the device clip.
 // When it ends it bumps the surface version if Changed(), unlocks, then calls the surface-changed
 // hook and writes the queued draw-log entries.
@@ -112,6 +127,11 @@ class DrawScope {
   const Canvas& canvas() const { return canvas_; }
   const ClipList& clip() const { return clip_; }
   void Changed() { changed_ = true; }
+  // Names a value the call gives the pixels it writes, once for all its writes of it. When every
+  // value it may write is named and they are one, the surface keeps what it knows of the rows
+  // that held that value already; a call that names none (a focus rectangle) is taken to write
+  // several.
+  void Writes(uint32_t px) { written_.Add(px); }
   bool Logging() const { return logging_; }
   test::DrawEntry Entry(test::DrawOp op) const { return LogEntry(dc_, op, clip_); }
   void Log(test::DrawEntry e) { entries_.push_back(std::move(e)); }
@@ -122,7 +142,7 @@ class DrawScope {
   std::unique_lock<std::mutex> surfaceLock_;
   ClipList clip_;
   IRect touched_;          // the pixels written so far
-  WrittenValues written_;  // and the values they got
+  WrittenValues written_;  // the values named for them
   Canvas canvas_;
   bool changed_ = false;
   const bool logging_;

@@ -87,13 +87,22 @@ RunStyle StyleOf(const DcObject& dc) {
   return RunStyle{PixelFromColor(dc.textColour), dc.bkMode == OPAQUE, PixelFromColor(dc.bkColour)};
 }
 
+// The values a run in this style may write.
+void NameWrites(DrawScope& scope, const RunStyle& style) {
+  scope.Writes(style.fg);
+  if (style.opaque) scope.Writes(style.bg);
+}
+
 BOOL ExtTextOutImpl(HDC hdc, int x, int y, UINT options, const RECT* rc, const CodePoints& cps, const INT* dx) {
   auto dc = FindDc(hdc);
   if (!dc) return FALSE;
   const bool clipped = (options & ETO_CLIPPED) && rc;
   DrawScope scope(*dc, clipped ? rc : nullptr);
   const FontFace& face = dc->font->Face();
+  const RunStyle style = StyleOf(*dc);
+  NameWrites(scope, style);
   if ((options & ETO_OPAQUE) && rc) {
+    scope.Writes(PixelFromColor(dc->bkColour));
     scope.canvas().Fill(DevBox(*dc, *rc), PixelFromColor(dc->bkColour));
   }
   const int64_t width = RunWidth(face, cps.data(), cps.size(), dx);
@@ -103,8 +112,7 @@ BOOL ExtTextOutImpl(HDC hdc, int x, int y, UINT options, const RECT* rc, const C
   } else if (dc->textAlign & TA_RIGHT) {
     left -= width;
   }
-  DrawRun(scope.canvas(), face, ClampCoord(left + dc->origin.x), DevY(*dc, y), cps.data(), cps.size(), dx,
-          StyleOf(*dc));
+  DrawRun(scope.canvas(), face, ClampCoord(left + dc->origin.x), DevY(*dc, y), cps.data(), cps.size(), dx, style);
   scope.Changed();
   if (scope.Logging()) {
     auto e = scope.Entry(DrawOp::Text);
@@ -253,6 +261,7 @@ int DrawLines(DcObject& dc, const MarkedText& m, LPRECT rc, UINT format) {
   const std::vector<Line> lines = BreakLines(face, m.text, format, int64_t{rc->right} - rc->left);
   const int64_t top = FirstLineTop(*rc, format, face.cell);
   const RunStyle style = StyleOf(dc);
+  NameWrites(scope, style);
   for (size_t k = 0; k < lines.size(); ++k) {
     const int64_t y = top + static_cast<int64_t>(k) * face.cell;
     DrawLine(scope, face, m, lines[k], LineLeft(*rc, format, lines[k].width), y, style);

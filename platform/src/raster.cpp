@@ -85,7 +85,6 @@ void Canvas::Fill(const IRect& r, uint32_t px) const {
     if (i.Empty()) continue;
     for (int64_t y = i.t; y < i.b; ++y) std::fill(pixels + y * width + i.l, pixels + y * width + i.r, px);
     Widen(touched, i);
-    written->Add(px);
   }
 }
 
@@ -93,14 +92,12 @@ void Canvas::Set(int64_t x, int64_t y, uint32_t px) const {
   if (!clip->Contains(x, y)) return;
   pixels[y * width + x] = px;
   Widen(touched, IRect{x, y, x + 1, y + 1});
-  written->Add(px);
 }
 
 void Canvas::Invert(int64_t x, int64_t y) const {
   if (!clip->Contains(x, y)) return;
   pixels[y * width + x] ^= 0x00FFFFFFu;
   Widen(touched, IRect{x, y, x + 1, y + 1});
-  written->state = WrittenValues::kSeveral;
 }
 
 // ---- Lines -----------------------------------------------------------------------------------

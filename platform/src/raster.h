@@ -34,29 +34,13 @@ class ClipList {
   std::vector<IRect> rects_;
 };
 
-// The values the writes of one drawing call gave their pixels: none yet, all one value, or
-// several.
-struct WrittenValues {
-  enum { kNone, kOne, kSeveral } state = kNone;
-  uint32_t value = 0;
-  void Add(uint32_t px) {
-    if (state == kNone) {
-      state = kOne;
-      value = px;
-    } else if (px != value) {
-      state = kSeveral;
-    }
-  }
-};
-
 // A locked pixel buffer seen through a clip that lies inside it. Every write widens *touched to
-// include the pixels written, and notes the value it wrote in *written.
+// include the pixels written.
 struct Canvas {
   uint32_t* pixels;
   int64_t width;
   const ClipList* clip;
   IRect* touched;
-  WrittenValues* written;
 
   void Fill(const IRect& r, uint32_t px) const;
   void Set(int64_t x, int64_t y, uint32_t px) const;
