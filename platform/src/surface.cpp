@@ -37,8 +37,9 @@ bool CopyRowChanges(const uint32_t* from, uint32_t* to, size_t n, size_t* first,
   return true;
 }
 
-// The changed pieces of the rows of one copy, in the order it went through them: rows closer than
-// kBandGap make one band; more than kBands bands are kept as their bounds.
+// The changed pieces of the rows of one copy, in the order it went through them (a piece may be a
+// band of whole rows): pieces closer than kBandGap rows make one band; more than kBands bands are
+// kept as their bounds.
 class ChangedRows {
  public:
   explicit ChangedRows(bool bottomFirst) : bottomFirst_(bottomFirst) {}
@@ -78,8 +79,16 @@ Surface::Surface(int width, int height, uint32_t fill)
     : id_(g_nextSurfaceId.fetch_add(1)),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill),
-      rows_(static_cast<size_t>(height_), RowSpan{0, width_, fill}) {}
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill) {}
+
+void Surface::RecallRowsLocked() {
+  if (!rowsForgotten_) return;
+  const size_t rows = static_cast<size_t>(height_);
+  spanLeft_.assign(rows, 0);
+  spanRight_.assign(rows, width_);
+  spanPixel_.assign(rows, 0);
+  rowsForgotten_ = false;
+}
 
 void Surface::Resize(int width, int height) {
   width = std::max(width, 0);
@@ -96,7 +105,7 @@ void Surface::Resize(int width, int height) {
   pixels_.swap(next);
   width_ = width;
   height_ = height;
-  rows_.assign(static_cast<size_t>(height), RowSpan{0, width, kWhitePixel});
+  rowsForgotten_ = true;
   TouchLocked();
 }
 
@@ -111,28 +120,66 @@ void Surface::TouchRowsLocked(const RECT& changed, const uint32_t* value) {
   RECT r{std::max<LONG>(changed.left, 0), std::max<LONG>(changed.top, 0), std::min<LONG>(changed.right, width_),
          std::min<LONG>(changed.bottom, height_)};
   if (r.left >= r.right || r.top >= r.bottom) return;
-  ChangedRows rows(false);
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    RowSpan& k = rows_[static_cast<size_t>(y)];
-    const bool known = k.left > 0 || k.right < width_;
-    if (value && known && *value == k.pixel) {
-      // The row's own value written over it: what is known of the row stays true, and only
-      // inside its span can a pixel have changed.
-      const LONG left = std::max<LONG>(r.left, k.left);
-      const LONG right = std::min<LONG>(r.right, k.right);
-      if (left < right) rows.Add(RECT{left, y, right, y + 1});
-      continue;
-    }
-    if (k.left >= k.right) {
-      k.left = r.left;
-      k.right = r.right;
-    } else {
-      k.left = std::min<int32_t>(k.left, r.left);
-      k.right = std::max<int32_t>(k.right, r.right);
-    }
-    rows.Add(RECT{r.left, y, r.right, y + 1});
+  if (r.left == 0 && r.top == 0 && r.right == width_ && r.bottom == height_) rowsForgotten_ = true;
+  if (rowsForgotten_) {
+    RecordDamageLocked(r, version);
+    return;
   }
-  rows.Each([this, version](const RECT& band) { RecordDamageLocked(band, version); });
+  // Locals, so that the loops keep them in registers and can take several rows at a time.
+  int32_t* const spanLeft = spanLeft_.data();
+  int32_t* const spanRight = spanRight_.data();
+  const uint32_t* const spanPixel = spanPixel_.data();
+  const int32_t width = width_;
+  const int32_t left = r.left;
+  const int32_t right = r.right;
+  const int32_t top = r.top;
+  const int32_t bottom = r.bottom;
+  const uint32_t v = value ? *value : 0;
+  // Whether a row is known to hold the one value written: where one is, what is known of it stays
+  // true, and only inside its span can a pixel have changed.
+  const auto holds = [spanLeft, spanRight, spanPixel, width, v](int32_t y) {
+    return static_cast<int>(spanPixel[y] == v) &
+           (static_cast<int>(spanLeft[y] > 0) | static_cast<int>(spanRight[y] < width));
+  };
+  int anyHolds = 0;
+  if (value) {
+    for (int32_t y = top; y < bottom; ++y) anyHolds |= holds(y);
+  }
+  if (anyHolds == 0) {
+    // The common case: every row's span takes in r's columns, and r is recorded whole.
+    for (int32_t y = top; y < bottom; ++y) {
+      spanLeft[y] = std::min(spanLeft[y], left);
+      spanRight[y] = std::max(spanRight[y], right);
+    }
+    RecordDamageLocked(r, version);
+    return;
+  }
+  // Rows that hold the value changed only inside their spans, and some not at all. The pieces
+  // that can have changed are taken a run of neighbouring rows at a time.
+  ChangedRows pieces(false);
+  RECT run{0, 0, 0, 0};
+  for (int32_t y = top; y < bottom; ++y) {
+    int32_t l = left;
+    int32_t rr = right;
+    if (holds(y) != 0) {
+      l = std::max(left, spanLeft[y]);
+      rr = std::min(right, spanRight[y]);
+      if (l >= rr) continue;
+    } else {
+      spanLeft[y] = std::min(spanLeft[y], left);
+      spanRight[y] = std::max(spanRight[y], right);
+    }
+    if (run.bottom == y && run.bottom > run.top) {
+      run.left = std::min<LONG>(run.left, l);
+      run.right = std::max<LONG>(run.right, rr);
+      run.bottom = y + 1;
+    } else {
+      if (run.bottom > run.top) pieces.Add(run);
+      run = RECT{l, y, rr, y + 1};
+    }
+  }
+  if (run.bottom > run.top) pieces.Add(run);
+  pieces.Each([this, version](const RECT& band) { RecordDamageLocked(band, version); });
 }
 
 void Surface::RecordDamageLocked(const RECT& r, uint64_t version) {
@@ -155,26 +202,37 @@ void Surface::RecordDamageLocked(const RECT& r, uint64_t version) {
 }
 
 void Surface::NarrowLocked(int y) {
-  RowSpan& k = rows_[static_cast<size_t>(y)];
   const uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-  if (k.left <= 0 && k.right >= width_) k.pixel = row[0];  // nothing known: any value serves
-  while (k.left < k.right && row[k.left] == k.pixel) ++k.left;
-  while (k.right > k.left && row[k.right - 1] == k.pixel) --k.right;
+  int32_t left = spanLeft_[static_cast<size_t>(y)];
+  int32_t right = spanRight_[static_cast<size_t>(y)];
+  uint32_t pixel = spanPixel_[static_cast<size_t>(y)];
+  if (left <= 0 && right >= width_) pixel = row[0];  // nothing known: any value serves
+  while (left < right && row[left] == pixel) ++left;
+  while (right > left && row[right - 1] == pixel) --right;
+  if (left >= right) {
+    left = width_;  // one value
+    right = 0;
+  }
+  spanLeft_[static_cast<size_t>(y)] = left;
+  spanRight_[static_cast<size_t>(y)] = right;
+  spanPixel_[static_cast<size_t>(y)] = pixel;
 }
 
 void Surface::ShiftRowsLocked(const RECT& rect, int dx) {
   if (dx == 0) return;
+  RecallRowsLocked();
   ChangedRows changed(false);
   for (LONG y = rect.top; y < rect.bottom; ++y) {
-    RowSpan& k = rows_[static_cast<size_t>(y)];
+    int32_t& spanLeft = spanLeft_[static_cast<size_t>(y)];
+    int32_t& spanRight = spanRight_[static_cast<size_t>(y)];
     uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     int32_t from = rect.left;
     int32_t to = rect.right;
-    if (k.left > 0 || k.right < width_) {
-      if (k.left >= k.right) continue;  // one value: the move changes nothing
+    if (spanLeft > 0 || spanRight < width_) {
+      if (spanLeft >= spanRight) continue;  // one value: the move changes nothing
       // Outside the span and its image under the move, a pixel and its source are both that value.
-      from = std::max(from, std::min(k.left, k.left - dx));
-      to = std::min(to, std::max(k.right, k.right - dx));
+      from = std::max(from, std::min(spanLeft, spanLeft - dx));
+      to = std::min(to, std::max(spanRight, spanRight - dx));
       if (from >= to) continue;
     }
     size_t first = 0;
@@ -182,8 +240,8 @@ void Surface::ShiftRowsLocked(const RECT& rect, int dx) {
     if (CopyRowChanges(row + from + dx, row + from, static_cast<size_t>(to - from), &first, &last)) {
       const RECT piece{from + static_cast<LONG>(first), y, from + static_cast<LONG>(last), y + 1};
       changed.Add(piece);
-      k.left = std::min<int32_t>(k.left, piece.left);
-      k.right = std::max<int32_t>(k.right, piece.right);
+      spanLeft = std::min<int32_t>(spanLeft, piece.left);
+      spanRight = std::max<int32_t>(spanRight, piece.right);
     }
     NarrowLocked(y);
   }

@@ -47,7 +47,8 @@ class Surface {
   void TouchLocked();
   void TouchLocked(const RECT& r);
   // The same, for a change that gave every pixel it wrote inside r this one value: where a row
-  // is known to hold that value already, nothing is recorded as changed.
+  // is known to hold that value already, nothing is recorded as changed. (A change over the whole
+  // surface is recorded whole, and the surface forgets what it knew of its rows.)
   void TouchLocked(const RECT& r, uint32_t value);
   // Moves every row of rect (inside the surface) by dx columns within itself: pixel x takes the
   // pixel that was at x + dx, which must lie inside the surface too (a horizontal scroll). Writes
@@ -89,24 +90,26 @@ class Surface {
   int damageEnd_ = 0;
   int damageCount_ = 0;
   uint64_t damageFloor_ = 0;
-  // What is known of each row: every pixel outside [left, right) has the value `pixel`. A row of
-  // which nothing is known has [0, width_) (so every row after a change across its width); a row
-  // of one value has an empty span. Drawing widens the span over what it touched; a shift that
-  // finds a row unchanged learns it anew.
-  struct RowSpan {
-    int32_t left;
-    int32_t right;
-    uint32_t pixel;
-  };
-  std::vector<RowSpan> rows_;
+  // What is known of each row y: every pixel outside [spanLeft_[y], spanRight_[y]) has the value
+  // spanPixel_[y]. A row of which nothing is known has [0, width_) (so every row after a change
+  // across its width); a row of one value has the empty span [width_, 0), which a change over
+  // [l, r) widens to [l, r) as it widens any other span: by the least left and the greatest right.
+  // A shift learns the span of each row it looks at anew. Kept as three arrays, so that the loops
+  // over many rows of a drawing call run on several rows at a time. While rowsForgotten_ is set,
+  // nothing is known of any row, whatever the arrays hold: a change over the whole surface (a
+  // repaint's erase) forgets every row in one step, and the drawing after it, which cannot tell
+  // the surface anything then, costs no step per row until a shift learns the rows again.
+  std::vector<int32_t> spanLeft_;
+  std::vector<int32_t> spanRight_;
+  std::vector<uint32_t> spanPixel_;
+  bool rowsForgotten_ = true;
 
+  // Makes the arrays say that nothing is known of any row, when that is what is known.
+  void RecallRowsLocked();
   void TouchRowsLocked(const RECT& r, const uint32_t* value);
   void RecordDamageLocked(const RECT& clipped, uint64_t version);
   // Narrows a known row's span to its first and last pixel that differ from the row's value.
   void NarrowLocked(int y);
-  // A row the shift by dx left unchanged over [left, right): when the pixels there prove it one
-  // value, what is known of the whole row.
-  void LearnLocked(int y, int left, int right, int dx);
 };
 
 // Locks one or two surfaces in Id() order (once when they are the same).

@@ -348,8 +348,9 @@ TEST_F(GdiTest, OverlappingBitBltEqualsAReferenceShift) {
 
 // The live plot's scroll again and again with drawing between the moves, as the plot does it
 // (blank and one-colour rows, short marks, vertical lines over every row, lines across, moves
-// both ways and by any amount, through a clip, a resize): each move gives what a plain shift of
-// the pixels before it gives, and every pixel any step changed is inside the damage since.
+// both ways and by any amount, through a clip, a resize, an erase of the whole surface): each
+// move gives what a plain shift of the pixels before it gives, and every pixel any step changed
+// is inside the damage since.
 TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
   HBRUSH brushes[] = {Stock(WHITE_BRUSH), Stock(BLACK_BRUSH), Stock(GRAY_BRUSH), CreateSolidBrush(kRed)};
   const COLORREF colours[] = {kWhite, kBlack, kRed};
@@ -410,6 +411,13 @@ TEST_F(GdiTest, RepeatedSidewaysScrollsEqualAReferenceShift) {
           w = kW - next(8);
           h = kH - next(8);
           surface->Resize(w, h);
+        } else if (next(8) == 0) {  // the whole surface in one colour, as a repaint's erase
+          HBRUSH brush = brushes[next(4)];
+          Fill(dc, {0, 0, w, h}, brush);
+          LOGBRUSH lb{};
+          GetObjectW(brush, sizeof lb, &lb);
+          want.assign(static_cast<size_t>(w * h), plat::detail::PixelFromColor(lb.lbColor));
+          what = "erase";
         }
         break;
       default: {  // a move sideways, of the whole width or part of it, maybe through a clip
