@@ -23,13 +23,40 @@ RECT Union(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+// Whether the eight pixels at a equal the eight at b, compared as 64-bit words.
+bool SameEight(const uint32_t* a, const uint32_t* b) {
+  uint64_t differ = 0;
+  for (int i = 0; i < 8; i += 2) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+// Whether the eight pixels at a all have the value whose two copies make the word `pair`.
+bool AllEight(const uint32_t* a, uint64_t pair) {
+  uint64_t differ = 0;
+  for (int i = 0; i < 8; i += 2) {
+    uint64_t x;
+    std::memcpy(&x, a + i, sizeof x);
+    differ |= x ^ pair;
+  }
+  return differ == 0;
+}
+
 // Copies the n pixels at `from` over the n at `to` (the two may overlap) where they differ, from
 // the first to the last differing one: false when all were equal, else [*first, *last) written.
+// The equal ends are passed over eight pixels at a time.
 bool CopyRowChanges(const uint32_t* from, uint32_t* to, size_t n, size_t* first, size_t* last) {
   if (std::memcmp(from, to, n * sizeof(uint32_t)) == 0) return false;
   size_t left = 0;
+  while (left + 8 <= n && SameEight(from + left, to + left)) left += 8;
   while (from[left] == to[left]) ++left;
   size_t right = n;
+  while (right >= left + 8 && SameEight(from + right - 8, to + right - 8)) right -= 8;
   while (from[right - 1] == to[right - 1]) --right;
   std::memmove(to + left, from + left, (right - left) * sizeof(uint32_t));
   *first = left;
@@ -45,14 +72,23 @@ class ChangedRows {
   explicit ChangedRows(bool bottomFirst) : bottomFirst_(bottomFirst) {}
 
   void Add(const RECT& row) {
-    all_ = count_ == 0 ? row : Union(all_, row);
-    RECT* last = count_ > 0 && count_ <= kBands ? &bands_[count_ - 1] : nullptr;
-    if (last && (bottomFirst_ ? last->top - row.bottom : row.top - last->bottom) < kBandGap) {
-      *last = Union(*last, row);
-    } else {
-      if (count_ < kBands) bands_[count_] = row;
+    if (count_ > 0 && count_ <= kBands) {
+      RECT& last = bands_[count_ - 1];
+      if ((bottomFirst_ ? last.top - row.bottom : row.top - last.bottom) < kBandGap) {
+        last = Union(last, row);
+        return;
+      }
+    }
+    if (count_ < kBands) {
+      bands_[count_++] = row;
+      return;
+    }
+    if (count_ == kBands) {  // one band too many: from here on only the bounds of them all
+      all_ = bands_[0];
+      for (const RECT& band : bands_) all_ = Union(all_, band);
       ++count_;
     }
+    all_ = Union(all_, row);
   }
 
   template <class Record>
@@ -207,7 +243,14 @@ void Surface::NarrowLocked(int y) {
   int32_t right = spanRight_[static_cast<size_t>(y)];
   uint32_t pixel = spanPixel_[static_cast<size_t>(y)];
   if (left <= 0 && right >= width_) pixel = row[0];  // nothing known: any value serves
-  while (left < right && row[left] == pixel) ++left;
+  // Most often the span's first pixel differs already; a long run of the value from the left (a
+  // row learnt after a repaint) is passed over eight pixels at a time.
+  if (left < right && row[left] == pixel) {
+    const uint64_t pair = uint64_t{pixel} << 32 | pixel;
+    ++left;
+    while (left + 8 <= right && AllEight(row + left, pair)) left += 8;
+    while (left < right && row[left] == pixel) ++left;
+  }
   while (right > left && row[right - 1] == pixel) --right;
   if (left >= right) {
     left = width_;  // one value
