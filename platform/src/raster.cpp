@@ -11,6 +11,22 @@ IRect Intersect(const IRect& a, const IRect& b) {
   return IRect{std::max(a.l, b.l), std::max(a.t, b.t), std::min(a.r, b.r), std::min(a.b, b.b)};
 }
 
+namespace {
+
+// Widens bounds (empty: none yet) to take in r.
+void Widen(IRect* bounds, const IRect& r) {
+  if (bounds->Empty()) {
+    *bounds = r;
+    return;
+  }
+  bounds->l = std::min(bounds->l, r.l);
+  bounds->t = std::min(bounds->t, r.t);
+  bounds->r = std::max(bounds->r, r.r);
+  bounds->b = std::max(bounds->b, r.b);
+}
+
+}  // namespace
+
 // ---- ClipList --------------------------------------------------------------------------------
 void ClipList::Add(const IRect& r) {
   if (r.Empty()) return;
@@ -31,28 +47,21 @@ void ClipList::Add(const IRect& r) {
     }
     pieces.swap(next);
   }
+  // What r adds lies inside r, and the rest of r was covered already.
+  Widen(&bounds_, r);
   rects_.insert(rects_.end(), pieces.begin(), pieces.end());
 }
 
 void ClipList::Intersect(const IRect& r) {
   std::vector<IRect> kept;
+  bounds_ = IRect{};
   for (const IRect& s : rects_) {
     IRect i = detail::Intersect(s, r);
-    if (!i.Empty()) kept.push_back(i);
+    if (i.Empty()) continue;
+    Widen(&bounds_, i);
+    kept.push_back(i);
   }
   rects_.swap(kept);
-}
-
-IRect ClipList::Bounds() const {
-  if (rects_.empty()) return IRect{};
-  IRect b = rects_[0];
-  for (const IRect& s : rects_) {
-    b.l = std::min(b.l, s.l);
-    b.t = std::min(b.t, s.t);
-    b.r = std::max(b.r, s.r);
-    b.b = std::max(b.b, s.b);
-  }
-  return b;
 }
 
 bool ClipList::Contains(int64_t x, int64_t y) const {
@@ -63,21 +72,6 @@ bool ClipList::Contains(int64_t x, int64_t y) const {
 }
 
 // ---- Canvas ----------------------------------------------------------------------------------
-namespace {
-
-void Widen(IRect* bounds, const IRect& r) {
-  if (bounds->Empty()) {
-    *bounds = r;
-    return;
-  }
-  bounds->l = std::min(bounds->l, r.l);
-  bounds->t = std::min(bounds->t, r.t);
-  bounds->r = std::max(bounds->r, r.r);
-  bounds->b = std::max(bounds->b, r.b);
-}
-
-}  // namespace
-
 void Canvas::Fill(const IRect& r, uint32_t px) const {
   if (r.Empty()) return;
   for (const IRect& s : clip->Rects()) {

@@ -27,11 +27,14 @@ class ClipList {
   void Intersect(const IRect& r);
   const std::vector<IRect>& Rects() const { return rects_; }
   bool Empty() const { return rects_.empty(); }
-  IRect Bounds() const;
+  // The bounds of the rectangles (empty when there are none), kept as they change: every line,
+  // shape and text run asks for them.
+  IRect Bounds() const { return bounds_; }
   bool Contains(int64_t x, int64_t y) const;
 
  private:
   std::vector<IRect> rects_;
+  IRect bounds_;
 };
 
 // A locked pixel buffer seen through a clip that lies inside it. Every write widens *touched to

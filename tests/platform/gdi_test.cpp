@@ -520,6 +520,57 @@ TEST_F(GdiTest, WindowDcsClipToTheirRectanglesAndDrawFromTheirOrigin) {
   for (HDC h : {paint, none, child}) EXPECT_TRUE(plat::detail::ReleaseSurfaceDc(h));
 }
 
+// Through two clip rectangles apart, the second beyond the first's bounds, a primitive that
+// crosses both draws in each exactly what it draws there unclipped, and nothing outside them.
+TEST_F(GdiTest, APrimitiveThroughSeveralClipRectanglesDrawsInEachAsUnclipped) {
+  const RECT a{2, 2, 12, 12};
+  const RECT b{25, 15, 38, 28};
+  const std::vector<std::pair<const char*, std::function<void(HDC)>>> cases = {
+      {"line", [](HDC d) { MoveToEx(d, 0, 0, nullptr); LineTo(d, kW, kH); }},
+      {"polyline",
+       [](HDC d) {
+         const POINT pts[] = {{0, 6}, {20, 6}, {30, 20}, {kW, 20}};
+         Polyline(d, pts, 4);
+       }},
+      {"ellipse", [](HDC d) { Ellipse(d, 0, 0, kW, kH); }},
+      {"text", [](HDC d) { TextOutW(d, 0, 8, L"WWWWWWWWWW", 10); }},
+  };
+  auto inClip = [&](int x, int y) {
+    return (x >= a.left && x < a.right && y >= a.top && y < a.bottom) ||
+           (x >= b.left && x < b.right && y >= b.top && y < b.bottom);
+  };
+  HPEN pen = CreatePen(PS_SOLID, 2, kBlack);
+  SelectObject(dc, pen);
+  SelectObject(dc, GetStockObject(GRAY_BRUSH));
+  for (const auto& [name, draw] : cases) {
+    Fill(dc, {0, 0, kW, kH}, Stock(WHITE_BRUSH));
+    draw(dc);
+    const std::vector<uint32_t> unclipped = surface->Snapshot(nullptr, nullptr);
+    Fill(dc, {0, 0, kW, kH}, Stock(WHITE_BRUSH));
+    HDC clipped = ClipDc(surface, POINT{0, 0}, {a, b}, nullptr, false);
+    SelectObject(clipped, pen);
+    SelectObject(clipped, GetStockObject(GRAY_BRUSH));
+    draw(clipped);
+    plat::detail::ReleaseSurfaceDc(clipped);
+    const std::vector<uint32_t> now = surface->Snapshot(nullptr, nullptr);
+    int inA = 0;
+    int inB = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const size_t i = static_cast<size_t>(y * kW + x);
+        const uint32_t want = inClip(x, y) ? unclipped[i] : plat::detail::kWhitePixel;
+        ASSERT_EQ(now[i], want) << name << " at " << x << "," << y;
+        if (now[i] == plat::detail::kWhitePixel) continue;
+        (x < a.right ? inA : inB) += 1;
+      }
+    }
+    EXPECT_GT(inA, 0) << name;
+    EXPECT_GT(inB, 0) << name;
+  }
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
 TEST_F(GdiTest, ResizeKeepsTheKeptPartAndWhitensTheRest) {
   Fill(dc, {0, 0, kW, kH}, Stock(BLACK_BRUSH));
   surface->Resize(kW / 2, kH * 2);
