@@ -1,12 +1,20 @@
 // DC state and the drawing calls: fills, shapes, lines, pixels, focus rectangles and BitBlt.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core.h"
 #include "gdi_internal.h"
 
 namespace plat::detail {
+namespace {
+
+RECT ToRect(const IRect& r) {
+  return RECT{static_cast<LONG>(r.l), static_cast<LONG>(r.t), static_cast<LONG>(r.r), static_cast<LONG>(r.b)};
+}
+
+}  // namespace
 
 ClipList DeviceClip(const DcObject& dc, const RECT* extraClip) {
   const Surface& s = dc.Target();
@@ -53,8 +61,7 @@ DrawScope::DrawScope(DcObject& dc, const RECT* extraClip)
 
 DrawScope::~DrawScope() {
   if (changed_) {
-    const RECT touched{static_cast<LONG>(touched_.l), static_cast<LONG>(touched_.t), static_cast<LONG>(touched_.r),
-                       static_cast<LONG>(touched_.b)};
+    const RECT touched = ToRect(touched_);
     if (written_.state == WrittenValues::kOne) {
       dc_.Target().TouchLocked(touched, written_.value);
     } else {
@@ -302,6 +309,129 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
 }
 
 // ---- BitBlt ----------------------------------------------------------------------------------
+namespace {
+
+// The locks of a BitBlt's two DCs, taken in handle order (one lock when they are the same DC) and
+// given back in the reverse order.
+struct DcPairLocks {
+  std::unique_lock<std::mutex> first;
+  std::unique_lock<std::mutex> second;
+
+  DcPairLocks(DcObject& d, DcObject& s) {
+    if (&d == &s) {
+      first = std::unique_lock<std::mutex>(d.mutex);
+      return;
+    }
+    const bool dFirst = reinterpret_cast<uintptr_t>(d.handle) < reinterpret_cast<uintptr_t>(s.handle);
+    first = std::unique_lock<std::mutex>((dFirst ? d : s).mutex);
+    second = std::unique_lock<std::mutex>((dFirst ? s : d).mutex);
+  }
+  void Release() {
+    second = {};
+    first = {};
+  }
+};
+
+// A BitBlt's arguments: the destination block and the source's top-left, logical coordinates.
+struct BlitArgs {
+  int x, y, cx, cy, sx, sy;
+};
+
+// The destination block a BitBlt writes (device coordinates: inside the clip's bounds and where
+// the source exists), and the offset from a destination pixel to its source pixel.
+struct BlitBlock {
+  IRect block;
+  int64_t offX;
+  int64_t offY;
+};
+
+BlitBlock PlaceBlit(const DcObject& d, const DcObject& s, const Surface& ss, const ClipList& clip, const BlitArgs& a) {
+  BlitBlock b;
+  b.block = IRect{DevX(d, a.x), DevY(d, a.y), DevX(d, int64_t{a.x} + a.cx), DevY(d, int64_t{a.y} + a.cy)};
+  b.offX = (int64_t{a.sx} + s.origin.x) - (int64_t{a.x} + d.origin.x);
+  b.offY = (int64_t{a.sy} + s.origin.y) - (int64_t{a.y} + d.origin.y);
+  const int64_t sw = ss.WidthLocked(), sh = ss.HeightLocked();
+  b.block = Intersect(b.block, IRect{-b.offX, -b.offY, sw - b.offX, sh - b.offY});  // source must exist
+  b.block = Intersect(b.block, clip.Bounds());
+  return b;
+}
+
+// Within one surface through one clip rectangle (a scroll): rows moved in place, in the order that
+// reads every source row before it is overwritten, and only where they differ (the plot's blank and
+// grid rows stay as they are); a sideways move does not even look at the rows the surface knows to
+// be one value there.
+void ScrollLocked(Surface& ds, const BlitBlock& b, const IRect& clipRect) {
+  const IRect moved = Intersect(b.block, clipRect);
+  const RECT rect = ToRect(moved);
+  if (b.offY == 0) {
+    ds.ShiftRowsLocked(rect, static_cast<int>(b.offX));
+  } else {
+    const int64_t sw = ds.WidthLocked();
+    CopyChangedLocked(ds, rect, ds.PixelsLocked() + (moved.t + b.offY) * sw + moved.l + b.offX, sw, b.offY < 0);
+  }
+}
+
+// The source pixels of the block, rows of the block's width.
+std::vector<uint32_t> ReadSourceLocked(const Surface& ss, const BlitBlock& b) {
+  const int64_t sw = ss.WidthLocked();
+  const uint32_t* sp = ss.PixelsLocked();
+  const int64_t stride = b.block.r - b.block.l;
+  std::vector<uint32_t> tmp(static_cast<size_t>(stride * (b.block.b - b.block.t)));
+  for (int64_t yy = b.block.t; yy < b.block.b; ++yy) {
+    std::memcpy(&tmp[static_cast<size_t>((yy - b.block.t) * stride)], sp + (yy + b.offY) * sw + b.block.l + b.offX,
+                static_cast<size_t>(stride) * sizeof(uint32_t));
+  }
+  return tmp;
+}
+
+// Copies the block through each clip rectangle. Within one surface the source is read through a
+// copy first, so one rectangle's writes cannot smear into another's source.
+void CopyThroughClipLocked(Surface& ds, const Surface& ss, const ClipList& clip, const BlitBlock& b) {
+  const IRect& block = b.block;
+  const int64_t sw = ss.WidthLocked(), dw = ds.WidthLocked();
+  const uint32_t* sp = ss.PixelsLocked();
+  uint32_t* dp = ds.PixelsLocked();
+  const std::vector<uint32_t> tmp = &ds == &ss ? ReadSourceLocked(ss, b) : std::vector<uint32_t>();
+  const int64_t tmpStride = block.r - block.l;
+  for (const IRect& c : clip.Rects()) {
+    const IRect part = Intersect(block, c);
+    if (part.Empty()) continue;
+    const size_t n = static_cast<size_t>(part.r - part.l);
+    for (int64_t yy = part.t; yy < part.b; ++yy) {
+      const uint32_t* from = tmp.empty()
+                                 ? sp + (yy + b.offY) * sw + part.l + b.offX
+                                 : &tmp[static_cast<size_t>((yy - block.t) * tmpStride + (part.l - block.l))];
+      std::memcpy(dp + yy * dw + part.l, from, n * sizeof(uint32_t));
+    }
+  }
+  ds.TouchLocked(ToRect(block));
+}
+
+// Copies the source's pixels into the destination through its clip, with both surfaces locked;
+// false when no pixel of the block lies inside the clip and the source.
+bool CopyBlockLocked(const DcObject& d, const DcObject& s, Surface& ds, const Surface& ss, const ClipList& clip,
+                     const BlitArgs& a) {
+  const BlitBlock b = PlaceBlit(d, s, ss, clip, a);
+  if (b.block.Empty()) return false;
+  if (&ds == &ss && clip.Rects().size() == 1) {
+    ScrollLocked(ds, b, clip.Rects()[0]);
+  } else {
+    CopyThroughClipLocked(ds, ss, clip, b);
+  }
+  return true;
+}
+
+plat::test::DrawEntry BlitEntry(const DcObject& d, const ClipList& clip, const BlitArgs& a) {
+  auto e = LogEntry(d, DrawOp::BitBlt, clip);
+  e.x = a.x;
+  e.y = a.y;
+  e.rect = RECT{a.x, a.y, ToLong(int64_t{a.x} + a.cx), ToLong(int64_t{a.y} + a.cy)};
+  e.points = {POINT{a.sx, a.sy}};
+  return e;
+}
+
+}  // namespace
+
 BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWORD rop) {
   auto d = FindDc(dst);
   if (!d) return FALSE;
@@ -312,90 +442,22 @@ BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, DWOR
     return FALSE;
   }
   if (cx <= 0 || cy <= 0) return TRUE;
+  const BlitArgs args{x, y, cx, cy, sx, sy};
   // DCs, then surfaces, each pair in a fixed order.
-  std::unique_lock<std::mutex> first, second;
-  if (d == s) {
-    first = std::unique_lock<std::mutex>(d->mutex);
-  } else {
-    const bool dFirst = reinterpret_cast<uintptr_t>(d->handle) < reinterpret_cast<uintptr_t>(s->handle);
-    DcObject* lo = dFirst ? d.get() : s.get();
-    DcObject* hi = lo == d.get() ? s.get() : d.get();
-    first = std::unique_lock<std::mutex>(lo->mutex);
-    second = std::unique_lock<std::mutex>(hi->mutex);
-  }
+  DcPairLocks dcLocks(*d, *s);
   Surface& ds = d->Target();
   Surface& ss = s->Target();
   bool changed = false;
-  std::vector<plat::test::DrawEntry> log;
+  std::optional<plat::test::DrawEntry> entry;
   {
     SurfaceLocks locks(ds, ss);
     const ClipList clip = DeviceClip(*d, nullptr);
-    // Destination block, and the offset from a destination pixel to its source pixel.
-    IRect block{DevX(*d, x), DevY(*d, y), DevX(*d, int64_t{x} + cx), DevY(*d, int64_t{y} + cy)};
-    const int64_t offX = (int64_t{sx} + s->origin.x) - (int64_t{x} + d->origin.x);
-    const int64_t offY = (int64_t{sy} + s->origin.y) - (int64_t{y} + d->origin.y);
-    const int64_t sw = ss.WidthLocked(), sh = ss.HeightLocked();
-    block = Intersect(block, IRect{-offX, -offY, sw - offX, sh - offY});  // source must exist
-    block = Intersect(block, clip.Bounds());
-    if (!block.Empty()) {
-      const int64_t dw = ds.WidthLocked();
-      const uint32_t* sp = ss.PixelsLocked();
-      uint32_t* dp = ds.PixelsLocked();
-      if (&ds == &ss && clip.Rects().size() == 1) {
-        // Within one surface through one clip rectangle (a scroll): rows moved in place, in the
-        // order that reads every source row before it is overwritten, and only where they
-        // differ (the plot's blank and grid rows stay as they are); a sideways move does not
-        // even look at the rows the surface knows to be one value there.
-        const IRect moved = Intersect(block, clip.Rects()[0]);
-        const RECT rect{static_cast<LONG>(moved.l), static_cast<LONG>(moved.t), static_cast<LONG>(moved.r),
-                        static_cast<LONG>(moved.b)};
-        if (offY == 0) {
-          ds.ShiftRowsLocked(rect, static_cast<int>(offX));
-        } else {
-          CopyChangedLocked(ds, rect, sp + (moved.t + offY) * sw + moved.l + offX, sw, offY < 0);
-        }
-      } else {
-        // Within one surface through several clip rectangles the source is read through a copy
-        // first, so one rectangle's writes cannot smear into another's source.
-        std::vector<uint32_t> tmp;
-        int64_t tmpStride = 0;
-        if (&ds == &ss) {
-          tmpStride = block.r - block.l;
-          tmp.resize(static_cast<size_t>(tmpStride * (block.b - block.t)));
-          for (int64_t yy = block.t; yy < block.b; ++yy) {
-            std::memcpy(&tmp[static_cast<size_t>((yy - block.t) * tmpStride)],
-                        sp + (yy + offY) * sw + block.l + offX, static_cast<size_t>(tmpStride) * sizeof(uint32_t));
-          }
-        }
-        for (const IRect& c : clip.Rects()) {
-          const IRect part = Intersect(block, c);
-          if (part.Empty()) continue;
-          const size_t n = static_cast<size_t>(part.r - part.l);
-          for (int64_t yy = part.t; yy < part.b; ++yy) {
-            const uint32_t* from =
-                tmp.empty() ? sp + (yy + offY) * sw + part.l + offX
-                            : &tmp[static_cast<size_t>((yy - block.t) * tmpStride + (part.l - block.l))];
-            std::memcpy(dp + yy * dw + part.l, from, n * sizeof(uint32_t));
-          }
-        }
-        ds.TouchLocked(RECT{static_cast<LONG>(block.l), static_cast<LONG>(block.t), static_cast<LONG>(block.r),
-                            static_cast<LONG>(block.b)});
-      }
-      changed = true;
-    }
-    if (DrawLogEnabled()) {
-      auto e = LogEntry(*d, DrawOp::BitBlt, clip);
-      e.x = x;
-      e.y = y;
-      e.rect = RECT{x, y, ToLong(int64_t{x} + cx), ToLong(int64_t{y} + cy)};
-      e.points = {POINT{sx, sy}};
-      log.push_back(std::move(e));
-    }
+    changed = CopyBlockLocked(*d, *s, ds, ss, clip, args);
+    if (DrawLogEnabled()) entry = BlitEntry(*d, clip, args);
   }
   const HWND owner = d->owner;
-  second = {};
-  first = {};
+  dcLocks.Release();
   if (changed && owner) NotifySurfaceChanged(owner);
-  for (auto& e : log) RecordDraw(std::move(e));
+  if (entry) RecordDraw(std::move(*entry));
   return TRUE;
 }

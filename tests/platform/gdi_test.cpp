@@ -75,6 +75,18 @@ class GdiTest : public ::testing::Test {
     return s;
   }
 
+  // Gives every pixel a value of its own and returns the pixels, rows top to bottom.
+  std::vector<uint32_t> PaintPattern() {
+    std::vector<uint32_t> ref(kW * kH);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        ref[y * kW + x] = static_cast<uint32_t>(x * 7 + y * 131 + ((x * y) % 5) * 40000);
+        SetPixel(dc, x, y, ColorFromPixel(ref[y * kW + x]));
+      }
+    }
+    return ref;
+  }
+
   HPEN UsePen(int width, COLORREF c = kBlack) {
     HPEN pen = CreatePen(PS_SOLID, width, c);
     DeleteObject(SelectObject(dc, pen));
@@ -313,7 +325,6 @@ TEST_F(GdiTest, FocusRectInvertsEveryOtherBorderPixelAndUndoesItself) {
 
 // ---- BitBlt ----------------------------------------------------------------------------------
 TEST_F(GdiTest, OverlappingBitBltEqualsAReferenceShift) {
-  auto pattern = [](int x, int y) { return static_cast<uint32_t>(x * 7 + y * 131 + ((x * y) % 5) * 40000); };
   struct Case {
     int x, y, sx, sy, w, h;
   } cases[] = {
@@ -324,13 +335,7 @@ TEST_F(GdiTest, OverlappingBitBltEqualsAReferenceShift) {
       {-3, 5, 4, 1, 20, 40},     // partly outside on both sides
   };
   for (const Case& c : cases) {
-    std::vector<uint32_t> ref(kW * kH);
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW; ++x) {
-        ref[y * kW + x] = pattern(x, y);
-        SetPixel(dc, x, y, ColorFromPixel(pattern(x, y)));
-      }
-    }
+    const std::vector<uint32_t> ref = PaintPattern();
     // Reference: every destination pixel inside the surface whose source is inside gets it.
     std::vector<uint32_t> want = ref;
     for (int y = c.y; y < c.y + c.h; ++y) {
@@ -344,6 +349,37 @@ TEST_F(GdiTest, OverlappingBitBltEqualsAReferenceShift) {
     int w = 0, h = 0;
     EXPECT_EQ(surface->Snapshot(&w, &h), want) << c.x << "," << c.y << " from " << c.sx << "," << c.sy;
   }
+}
+
+// Within one surface through two clip rectangles, one above the other, a move up or down reads
+// every source pixel before either rectangle writes: each gets what the reference shift gives
+// there, whichever rectangle is written first, and nothing outside them changes.
+TEST_F(GdiTest, OverlappingBitBltThroughTwoClipRectanglesReadsTheSourceBeforeWriting) {
+  const RECT clip[] = {{0, 0, 30, 15}, {5, 15, kW, kH}};
+  auto inside = [&clip](int x, int y) {
+    for (const RECT& r : clip) {
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    }
+    return false;
+  };
+  HDC paint = ClipDc(surface, POINT{0, 0}, {clip[0], clip[1]}, nullptr, true);
+  const struct {
+    int dx, dy;
+  } cases[] = {{0, 3}, {0, -3}, {2, 4}, {-1, -5}};
+  for (const auto& c : cases) {
+    const std::vector<uint32_t> ref = PaintPattern();
+    std::vector<uint32_t> want = ref;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const int fx = x - c.dx, fy = y - c.dy;
+        if (inside(x, y) && fx >= 0 && fy >= 0 && fx < kW && fy < kH) want[y * kW + x] = ref[fy * kW + fx];
+      }
+    }
+    EXPECT_TRUE(BitBlt(paint, c.dx, c.dy, kW, kH, paint, 0, 0, SRCCOPY));
+    int w = 0, h = 0;
+    EXPECT_EQ(surface->Snapshot(&w, &h), want) << "moved by " << c.dx << "," << c.dy;
+  }
+  EXPECT_TRUE(plat::detail::ReleaseSurfaceDc(paint));
 }
 
 // The live plot's scroll again and again with drawing between the moves, as the plot does it
