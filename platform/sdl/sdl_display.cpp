@@ -135,17 +135,20 @@ void ResizeWindow(SIZE size) {
 }
 
 // Copies the screen's rectangle r into the scaled surface, each pixel as a scale x scale block.
-void Scale(const Surface& screen, const RECT& r, SDL_Surface* dst, int scale) {
+// Kept out of line, with the band's width read once: inlined into the frame's steps, its loops
+// compiled to more instructions a pixel, which changed with the shape of the callers.
+[[gnu::noinline]] void Scale(const Surface& screen, const RECT& r, SDL_Surface* dst, int scale) {
   const int w = screen.WidthLocked();
   const uint32_t* src = screen.PixelsLocked();
   auto* base = static_cast<uint8_t*>(dst->pixels);
-  const size_t rowBytes = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(scale) * 4;
+  const int cols = r.right - r.left;
+  const size_t rowBytes = static_cast<size_t>(cols) * static_cast<size_t>(scale) * 4;
   const size_t left = static_cast<size_t>(r.left) * static_cast<size_t>(scale) * 4;
   for (int y = r.top; y < r.bottom && (y + 1) * scale <= dst->h; ++y) {
     uint8_t* first = base + static_cast<size_t>(y * scale) * static_cast<size_t>(dst->pitch) + left;
     auto* row = reinterpret_cast<uint32_t*>(first);
     const uint32_t* in = src + static_cast<size_t>(y) * static_cast<size_t>(w) + r.left;
-    for (int x = 0; x < r.right - r.left; ++x) {
+    for (int x = 0; x < cols; ++x) {
       for (int k = 0; k < scale; ++k) row[x * scale + k] = in[x];
     }
     for (int k = 1; k < scale; ++k) std::memcpy(first + static_cast<size_t>(k) * static_cast<size_t>(dst->pitch), first, rowBytes);
@@ -198,6 +201,91 @@ void ChangedBands(const Surface& screen, const std::vector<RECT>& damage, Shown 
   }
 }
 
+// Whether the changed pixels can go straight into the window surface, which then is what was shown:
+// at scale 1, with a window surface of the screen's size and pixel format.
+bool ShowsDirect(const State& st, const SDL_Surface* win, SIZE size) {
+  return st.scale == 1 && win->format->format == SDL_PIXELFORMAT_RGB888 && win->w == size.cx && win->h == size.cy &&
+         win->pitch % 4 == 0;
+}
+
+// Where what was shown is kept. Shown straight into the window surface, the copy of the screen and
+// the scaled surface are let go.
+Shown ShownPixels(State& st, SDL_Surface* win, bool direct, SIZE size) {
+  if (!direct) return Shown{st.shownPixels.data(), static_cast<size_t>(size.cx)};
+  std::vector<uint32_t>().swap(st.shownPixels);
+  if (st.scaled) SDL_FreeSurface(st.scaled);
+  st.scaled = nullptr;
+  return Shown{static_cast<uint32_t*>(win->pixels), static_cast<size_t>(win->pitch / 4)};
+}
+
+// The whole screen becomes what was shown, as one band.
+void TakeWholeScreenLocked(State& st, const Surface& screen, Shown was, bool direct, SIZE size) {
+  const uint32_t* pixels = screen.PixelsLocked();
+  if (direct) {
+    for (int y = 0; y < size.cy; ++y) {
+      std::memcpy(was.pixels + static_cast<size_t>(y) * was.pitch,
+                  pixels + static_cast<size_t>(y) * static_cast<size_t>(size.cx), static_cast<size_t>(size.cx) * 4);
+    }
+  } else {
+    st.shownPixels.assign(pixels, pixels + static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy));
+  }
+  st.bands.push_back(RECT{0, 0, size.cx, size.cy});
+}
+
+// The bands of this frame in st.bands, what was shown taking their pixels (the whole screen when
+// the window lost its contents or shows another surface, else where it changed since the last
+// frame), and the frame recorded as shown.
+void TakeChangesLocked(State& st, const std::shared_ptr<Surface>& screen, uint64_t version, SDL_Surface* win,
+                       bool direct, SIZE size) {
+  const size_t pixels = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
+  const bool whole = st.mustPresent || screen != st.shown || win != st.shownIn || direct != st.shownDirect ||
+                     (!direct && st.shownPixels.size() != pixels);
+  const Shown was = ShownPixels(st, win, direct, size);
+  if (whole) {
+    TakeWholeScreenLocked(st, *screen, was, direct, size);
+  } else {
+    screen->DamageSinceLocked(st.shownVersion, &st.damage);
+    ChangedBands(*screen, st.damage, was, &st.bands);
+  }
+  st.shown = screen;
+  st.shownIn = win;
+  st.shownDirect = direct;
+  st.shownVersion = version;
+}
+
+// Scales the bands into the scaled surface, made anew at the window's size when it has another;
+// false when it cannot be made.
+bool ScaleBandsLocked(State& st, const Surface& screen, SIZE size) {
+  if (!st.scaled || st.scaled->w != size.cx * st.scale || st.scaled->h != size.cy * st.scale) {
+    if (st.scaled) SDL_FreeSurface(st.scaled);
+    st.scaled =
+        SDL_CreateRGBSurfaceWithFormat(0, size.cx * st.scale, size.cy * st.scale, 32, SDL_PIXELFORMAT_RGB888);
+    if (!st.scaled) return false;
+  }
+  for (const RECT& r : st.bands) Scale(screen, r, st.scaled, st.scale);
+  return true;
+}
+
+// Shows the bands in the window, from the scaled surface unless they are in the window surface
+// already. On X11 the frame is sent without the round trip SDL makes to wait for the server.
+void ShowBands(State& st, SDL_Surface* win, bool direct) {
+  std::vector<SDL_Rect>& rects = st.rects;
+  rects.clear();
+  for (const RECT& r : st.bands) {
+    SDL_Rect rect{r.left * st.scale, r.top * st.scale, (r.right - r.left) * st.scale, (r.bottom - r.top) * st.scale};
+    if (!direct) {
+      SDL_Rect to = rect;
+      SDL_BlitSurface(st.scaled, &rect, win, &to);
+    }
+    rects.push_back(rect);
+  }
+  const int n = static_cast<int>(rects.size());
+  if (win->format->format != SDL_PIXELFORMAT_RGB888 ||
+      !X11PutRects(st.window, win->pixels, win->pitch, win->w, win->h, rects.data(), n)) {
+    SDL_UpdateWindowSurfaceRects(st.window, rects.data(), n);
+  }
+}
+
 // Composes the screen and shows what changed since the last frame (all of it when the window lost
 // its contents). Only where the screen was drawn since then is compared. At scale 1 with a window
 // surface of the screen's own pixel format, the window surface is what was shown: the changed
@@ -211,76 +299,22 @@ void PresentIfChanged() {
   ResizeWindow(size);
   SDL_Surface* win = SDL_GetWindowSurface(st.window);
   if (!win) return;
-  const bool direct = st.scale == 1 && win->format->format == SDL_PIXELFORMAT_RGB888 && win->w == size.cx &&
-                      win->h == size.cy && win->pitch % 4 == 0;
-  std::vector<RECT>& bands = st.bands;
-  bands.clear();
+  const bool direct = ShowsDirect(st, win, size);
+  st.bands.clear();
   {
     SurfaceLocks lock(*screen);
     const uint64_t version = screen->Version();
     if (!st.mustPresent && screen == st.shown && version == st.shownVersion && win == st.shownIn) return;
     if (screen->WidthLocked() != size.cx || screen->HeightLocked() != size.cy) return;  // resized meanwhile
-    const RECT all{0, 0, size.cx, size.cy};
-    const size_t pixels = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy);
-    const bool whole = st.mustPresent || screen != st.shown || win != st.shownIn || direct != st.shownDirect ||
-                       (!direct && st.shownPixels.size() != pixels);
-    Shown was{st.shownPixels.data(), static_cast<size_t>(size.cx)};
-    if (direct) {
-      was = Shown{static_cast<uint32_t*>(win->pixels), static_cast<size_t>(win->pitch / 4)};
-      std::vector<uint32_t>().swap(st.shownPixels);
-      if (st.scaled) SDL_FreeSurface(st.scaled);
-      st.scaled = nullptr;
-    }
-    if (whole) {
-      if (direct) {
-        for (int y = 0; y < size.cy; ++y) {
-          std::memcpy(was.pixels + static_cast<size_t>(y) * was.pitch,
-                      screen->PixelsLocked() + static_cast<size_t>(y) * static_cast<size_t>(size.cx),
-                      static_cast<size_t>(size.cx) * 4);
-        }
-      } else {
-        st.shownPixels.assign(screen->PixelsLocked(), screen->PixelsLocked() + pixels);
-      }
-      bands.push_back(all);
-    } else {
-      screen->DamageSinceLocked(st.shownVersion, &st.damage);
-      ChangedBands(*screen, st.damage, was, &bands);
-    }
-    st.shown = screen;
-    st.shownIn = win;
-    st.shownDirect = direct;
-    st.shownVersion = version;
-    if (!direct) {
-      if (!st.scaled || st.scaled->w != size.cx * st.scale || st.scaled->h != size.cy * st.scale) {
-        if (st.scaled) SDL_FreeSurface(st.scaled);
-        st.scaled = SDL_CreateRGBSurfaceWithFormat(0, size.cx * st.scale, size.cy * st.scale, 32,
-                                                   SDL_PIXELFORMAT_RGB888);
-        if (!st.scaled) {
-          st.mustPresent = true;
-          return;
-        }
-      }
-      for (const RECT& r : bands) Scale(*screen, r, st.scaled, st.scale);
+    TakeChangesLocked(st, screen, version, win, direct, size);
+    if (!direct && !ScaleBandsLocked(st, *screen, size)) {
+      st.mustPresent = true;
+      return;
     }
   }
   st.mustPresent = false;
-  if (bands.empty()) return;  // drawn again as it was
-  std::vector<SDL_Rect>& rects = st.rects;
-  rects.clear();
-  for (const RECT& r : bands) {
-    SDL_Rect rect{r.left * st.scale, r.top * st.scale, (r.right - r.left) * st.scale, (r.bottom - r.top) * st.scale};
-    if (!direct) {
-      SDL_Rect to = rect;
-      SDL_BlitSurface(st.scaled, &rect, win, &to);
-    }
-    rects.push_back(rect);
-  }
-  // On X11 the frame is sent without the round trip SDL makes to wait for the server.
-  const int n = static_cast<int>(rects.size());
-  if (win->format->format != SDL_PIXELFORMAT_RGB888 ||
-      !X11PutRects(st.window, win->pixels, win->pitch, win->w, win->h, rects.data(), n)) {
-    SDL_UpdateWindowSurfaceRects(st.window, rects.data(), n);
-  }
+  if (st.bands.empty()) return;  // drawn again as it was
+  ShowBands(st, win, direct);
   st.presents.fetch_add(1, std::memory_order_relaxed);
   st.lastPresentUs.store(NowUs(), std::memory_order_relaxed);
 }
