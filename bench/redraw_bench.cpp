@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <plat/testing.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "handheld/engine/records.h"
 #include "handheld/engine/state.h"
 #include "handheld/logging/logging.h"
+#include "median.h"
 #include "plot_test_support.h"
 
 namespace {
@@ -104,8 +104,7 @@ void BM_LivePlotStation(benchmark::State& state) {
     benchmark::DoNotOptimize(plat::test::ScreenPixel(160, 120));  // composes the screen
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
-  state.counters["median_us"] = samples[samples.size() / 2];
+  state.counters["median_us"] = bench::Median(samples);
   ResetEngineState();
   plat::test::Reset();
 }

@@ -5,22 +5,16 @@
 #include <plat/testing.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
 
+#include "median.h"
 #include "window_scene.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double MedianUs(std::vector<double>& samples) {
-  if (samples.empty()) return 0;
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), samples.end());
-  return samples[samples.size() / 2];
-}
 
 LRESULT CALLBACK EchoProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_USER + 10) return static_cast<LRESULT>(w + 1);
@@ -59,7 +53,7 @@ void BM_SendMessageRoundTrip(benchmark::State& state) {
     if (r != static_cast<LRESULT>(i + 1)) state.SkipWithError("wrong result");
     ++i;
   }
-  state.counters["median_us"] = MedianUs(samples);
+  state.counters["median_us"] = bench::Median(samples);
   PostMessageW(h, WM_CLOSE, 0, 0);
   WaitForSingleObject(t, INFINITE);
   CloseHandle(t);
@@ -78,7 +72,7 @@ void BM_LoggingScreenRepaint(benchmark::State& state) {
     benchmark::DoNotOptimize(plat::test::ScreenPixel(160, 120));  // composes the screen
     samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
-  state.counters["median_us"] = MedianUs(samples);
+  state.counters["median_us"] = bench::Median(samples);
   plat::test::Reset();
 }
 BENCHMARK(BM_LoggingScreenRepaint)->Iterations(2000)->UseRealTime();
