@@ -20,8 +20,9 @@ enum Model : int32_t {
 };
 
 // The line of models, kModelFirst to kModelLast: the desktop builds every one, the handheld those
-// from kModelRz12 on. A new model moves kModelLast, and every table keyed by the model then fails
-// to compile until it has the new model's row.
+// from kModelRz12 on. A new model moves kModelLast (or, for one the desktop alone builds,
+// kModelFirst), and every table keyed by the model then fails to compile until it has the new
+// model's row.
 inline constexpr int32_t kModelFirst = kModelRz56;
 inline constexpr int32_t kModelLast = kModelRz27Mk2;
 

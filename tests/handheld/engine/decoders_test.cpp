@@ -308,7 +308,7 @@ TEST_F(DecodersTest, MeterFieldsThatAreNoNumberReadZero) {
 }
 
 TEST_F(DecodersTest, MeterFrameOfAnotherModelOnlyClears) {
-  for (int32_t model : {int32_t{kModelRz27Mk2}, -1, 8, INT_MAX, INT_MIN}) {
+  for (int32_t model : {int32_t{kModelRz27Mk2}, -1, survey::kModelLast + 1, INT_MAX, INT_MIN}) {
     test::UseBuild(kModelRz12);
     BuildConfig.modelIndex = model;
     MeterDecoded d = LiveMeter(MeterBytes(0x74, " -200", "00500"));

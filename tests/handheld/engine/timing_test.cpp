@@ -55,7 +55,7 @@ TEST_F(TimingTest, Zol12ForcesOneSecondAndUnknownModelSetsOnlyThePeriod) {
   EXPECT_EQ(LinkState.readingsPerSecond, 1);
   EXPECT_EQ(LinkState.framePeriodMs, 91.0f);
 
-  test::UseBuild(8);
+  test::UseBuild(survey::kModelLast + 1);
   SurveySettings.readingInterval = 0.2f;
   LinkState.framePeriodMs = 47.0f;
   LinkState.sampleDivisor = 77;

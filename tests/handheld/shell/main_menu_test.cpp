@@ -101,7 +101,7 @@ TEST(MainMenuDialogs, FollowModelOrientationAndSwitches) {
       // no setup dialog for the other actions, nor for a model outside the builds
       {0, kModelRz12, 0, 1, 0, nullptr, nullptr},
       {5, kModelRz12, 0, 1, 0, nullptr, nullptr},
-      {1, 8, 0, 1, 0, nullptr, nullptr},
+      {1, survey::kModelLast + 1, 0, 1, 0, nullptr, nullptr},
       {4, -1, 0, 1, 0, nullptr, nullptr},
   };
   for (const DialogCase& c : cases) {
