@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStepLimit = std::chrono::seconds(10);
 
 std::shared_ptr<plat::test::VirtualPort> g_port;
+bench::WatchedFile g_dataFile;
 bool g_ready = false;
 
 // Polls done on the UI thread until it holds or the limit passes.
@@ -50,7 +51,7 @@ bool KeyTo(HWND window, int vk) {
 // The program runs once for all repetitions: Logging, Data File and GO, with GPS off.
 bool StartLogging() {
   plat::test::Reset(plat::Profile::Desktop);
-  plat::test::UseTempRoot();
+  const std::string root = plat::test::UseTempRoot();
   g_port = plat::test::AttachVirtualPort(1);
   BuildSwitches build;
   build.modelIndex = kModelRz12;
@@ -74,7 +75,7 @@ bool StartLogging() {
   if (!KeyTo(AppWindows.loggingWnd, 'G') || !WaitFor([] { return SurveyRun.state.load() == kRunLogging; })) {
     return false;
   }
-  return SurveyRun.framesPerReading.load() == 1;
+  return SurveyRun.framesPerReading.load() == 1 && g_dataFile.Open(root, "BENCH");
 }
 
 void BM_Rz12xpFrameToRecord(benchmark::State& state) {
@@ -90,7 +91,7 @@ void BM_Rz12xpFrameToRecord(benchmark::State& state) {
   for (auto _ : state) {
     const std::string frame = frames.Frame(i++ % 5000);
     const bool recorded =
-        latencies.MeasureFromLastByte(state, [] { return SurveyRun.dataFile.Size(); }, g_port, frame);
+        latencies.MeasureFromLastByte(state, [] { return g_dataFile.Size(); }, g_port, frame);
     if (!recorded) break;
   }
   latencies.Report(state);

@@ -25,6 +25,7 @@ using namespace desktop;
 using Clock = std::chrono::steady_clock;
 
 std::shared_ptr<plat::test::VirtualPort> g_port;
+bench::WatchedFile g_dataFile;
 std::atomic<bool> g_answer{true};     // before the measurement the requests are answered at once
 std::atomic<int> g_requests{0};       // requests seen while the bench answers them itself
 bool g_afterH = false;
@@ -64,7 +65,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
 // Logging window, normalisation, Data File and GO, in Auto at the default 0.2 s.
 bool StartLogging() {
   plat::test::Reset(plat::Profile::Desktop);
-  plat::test::UseTempRoot();
+  const std::string root = plat::test::UseTempRoot();
   ResetEngineState();
   BuildSwitches b;
   b.modelIndex = kModelRz56Mk2;
@@ -84,7 +85,7 @@ bool StartLogging() {
   plat::test::KeyPress('G');
   if (!WaitFor([] { return SurveyRun.state.load() == kRunLogging; }, 10)) return false;
   g_answer = false;
-  return true;
+  return g_dataFile.Open(root, "BENCH");
 }
 
 void BM_Rz56FrameToRecord(benchmark::State& state) {
@@ -106,7 +107,7 @@ void BM_Rz56FrameToRecord(benchmark::State& state) {
     }
     const std::string frame = Frame(++i);
     const bool recorded =
-        latencies.MeasureFromLastByte(state, [] { return SurveyRun.dataFile.Size(); }, g_port, frame);
+        latencies.MeasureFromLastByte(state, [] { return g_dataFile.Size(); }, g_port, frame);
     if (!recorded) break;
   }
   latencies.Report(state);

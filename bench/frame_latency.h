@@ -4,16 +4,56 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bench {
+
+// The data file a program under measurement appends to, watched through a descriptor of the
+// benchmark's own. The program's DataFile::Size() takes the file's lock: polled without a pause it
+// holds that lock nearly all the time, so the program's append of the very record being timed
+// waited for the measuring thread, and the measurement then for the measuring thread's wake-up.
+class WatchedFile {
+ public:
+  WatchedFile() = default;
+  WatchedFile(const WatchedFile&) = delete;
+  WatchedFile& operator=(const WatchedFile&) = delete;
+  ~WatchedFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Opens the first regular file under root whose name begins with stem (in any case).
+  bool Open(const std::string& root, const std::string& stem) {
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (it->is_regular_file(ec) && strncasecmp(name.c_str(), stem.c_str(), stem.size()) == 0) {
+        fd_ = open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        return fd_ >= 0;
+      }
+    }
+    return false;
+  }
+
+  uint64_t Size() const {
+    struct stat st{};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 class FrameLatencies {
  public:

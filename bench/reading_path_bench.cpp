@@ -22,11 +22,12 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD kStepLimitMs = 10000;
 
 std::shared_ptr<plat::test::VirtualPort> g_port;
+bench::WatchedFile g_dataFile;
 bool g_ready = false;
 
 // The program runs once for all repetitions: Monitor/Log, Create File and Go.
 bool StartLogging() {
-  plat::test::UseTempRoot();
+  const std::string root = plat::test::UseTempRoot();
   g_port = plat::test::AttachVirtualPort(1);
   HANDLE program = nullptr;
   std::wstring path;
@@ -37,7 +38,7 @@ bool StartLogging() {
                                 ComputeSampleDivisor();
                               }) &&
          survey::MonitorLog(kStepLimitMs) && survey::CreateDataFile(L"BENCH", &path, kStepLimitMs) &&
-         survey::Go(&atGo, kStepLimitMs) && LinkState.sampleDivisor == 1;
+         survey::Go(&atGo, kStepLimitMs) && LinkState.sampleDivisor == 1 && g_dataFile.Open(root, "BENCH");
 }
 
 void BM_FrameToRecord(benchmark::State& state) {
@@ -52,7 +53,7 @@ void BM_FrameToRecord(benchmark::State& state) {
   long i = 0;
   for (auto _ : state) {
     const std::string frame = frames.Frame(i++ % 5000);
-    const bool recorded = latencies.Measure(state, [] { return SurveyRun.dataFile.Size(); }, [&] {
+    const bool recorded = latencies.Measure(state, [] { return g_dataFile.Size(); }, [&] {
       const auto t0 = Clock::now();
       g_port->Feed(frame);
       return t0;
