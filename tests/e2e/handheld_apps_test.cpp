@@ -48,6 +48,20 @@ const App kApps[] = {
 
 std::string AppPath(const char* name) { return std::string(HANDHELD_APPS_DIR) + "/" + name; }
 
+// The handheld apps of apps/app_list.h, in its order.
+const char* const kListedApps[] = {
+#define HANDHELD_APP(name, model, zolOption, storageRoot, rz27Scale10, rz27Mk2Diagnostics) name,
+#include "apps/app_list.h"
+#undef HANDHELD_APP
+};
+
+// The table above holds every app of the list, in its order, so that a new app cannot go unstarted.
+TEST(HandheldAppList, TheTableHoldsEveryListedApp) {
+  std::vector<std::string> listed(std::begin(kListedApps), std::end(kListedApps)), tabled;
+  for (const App& a : kApps) tabled.push_back(a.name);
+  EXPECT_EQ(tabled, listed);
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

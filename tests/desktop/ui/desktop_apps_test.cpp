@@ -19,16 +19,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Each app with its model, whose row names the settings file it writes at its first start.
+// Each app of apps/app_list.h with its model, whose row names the settings file it writes at its
+// first start.
 const struct {
   const char* name;
   int32_t model;
 } kApps[] = {
-    {"rz12xp", kModelRz12},         {"rz27bxp", kModelRz27B},         {"rz27ddxp", kModelRz27Dd},
-    {"rz27xp", kModelRz27},         {"rz45xp", kModelRz45},           {"rz89xp", kModelRz89},
-    {"zol12xp", kModelZol12},       {"rz27mk2xp", kModelRz27Mk2},     {"rz56mk2xp", kModelRz56Mk2},
-    {"rz56xp", kModelRz56},         {"rz12xp-gpssim", kModelRz12},    {"rz12xp-small", kModelRz12},
-    {"rz27mk2xp-monitor", kModelRz27Mk2},
+#define DESKTOP_APP(name, model, gpsSimulator, smallLayout, monitorVariant) {name, model},
+#include "apps/app_list.h"
+#undef DESKTOP_APP
 };
 
 // The lines of a text file; empty when it cannot be read.
