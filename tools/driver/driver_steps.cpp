@@ -236,18 +236,8 @@ std::string Saw(DWORD limitMs) {
 }
 
 std::string HostPath(const std::wstring& path) {
-  // A path without a leading separator (C_DRIVE\DATA89\X.R89) lies under the root all the same;
-  // a drive letter (the desktop's C:\X.R12) is a folder of the root.
-  std::string out = plat::DriveRoot();
-  std::wstring rest = path;
-  if (rest.size() >= 2 && rest[1] == L':') {
-    out += '/';
-    out += static_cast<char>(rest[0]);
-    rest.erase(0, 2);
-  }
-  if (rest.empty() || rest[0] != L'\\') out += '/';
-  for (wchar_t c : rest) out += c == L'\\' ? '/' : static_cast<char>(c);
-  return out;
+  char host[4096];
+  return plat::HostPath(path.c_str(), host, sizeof host) ? std::string(host) : std::string();
 }
 
 std::string NothingIn(DWORD limitMs) { return "nothing in " + std::to_string(limitMs / 1000) + " s"; }

@@ -62,7 +62,8 @@ std::string DescribeComLink(int com);
 // clause: "no COM1 or COM2 link in DIR (comlink makes them: COM1=DEVICE COM2=DEVICE)", or after
 // what the link of COM n leads to when it has one.
 std::string DescribeComLinks(int com, const std::vector<int>& others);
-// The Linux path of a path under the drive root.
+// The Linux path of a program's file path, as the platform's file calls resolve it; empty for a
+// path they refuse.
 std::string HostPath(const std::wstring& path);
 // "nothing in N s", what a step that did not happen within limitMs saw.
 std::string NothingIn(DWORD limitMs);
